@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "BlockLevels.h"
+
 #include <cmath>
 
 namespace
@@ -155,16 +157,9 @@ void KL24Processor::runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffe
         double blockSum = 0.0;
         for (int channel = 0; channel < n; ++channel)
         {
-            const auto* samples = buffer.getReadPointer (channel);
-            double peak = 0.0;
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto value = static_cast<double> (samples[i]);
-                if (! std::isfinite (value))
-                    continue;
-                peak = std::max (peak, std::abs (value));
-                blockSum += value * value;
-            }
+            const auto levels = kl24::BlockLevels::measure (buffer.getReadPointer (channel), numSamples);
+            const auto peak = levels.peak;
+            blockSum += levels.sumSquares;
 
             const auto index = static_cast<size_t> (juce::jmin (channel, 1));
             raiseTo (inputPeak[index], static_cast<float> (compressor.getInputPeak (channel)));
