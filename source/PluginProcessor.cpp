@@ -24,14 +24,15 @@ void addTo (std::atomic<double>& target, double value) noexcept
     }
 }
 
-juce::AudioProcessor::BusesProperties busLayout()
+} // namespace
+
+juce::AudioProcessor::BusesProperties KL24Processor::busLayout()
 {
-    return juce::AudioProcessor::BusesProperties()
+    return BusesProperties()
         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
-} // namespace
 
 KL24Processor::KL24Processor()
     : AudioProcessor (busLayout()),

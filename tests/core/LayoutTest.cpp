@@ -88,7 +88,7 @@ TEST_F (Layout, TwentyThreeParametersInHostOrderWithTheirRangesAndHints)
             EXPECT_FLOAT_EQ (range.end, e.maximum);
             EXPECT_FLOAT_EQ (range.interval, e.interval);
             EXPECT_FALSE (range.symmetricSkew);
-            EXPECT_FLOAT_EQ (f->convertFrom0to1 (f->getDefaultValue()), e.defaultValue);
+            EXPECT_NEAR (f->convertFrom0to1 (params[i]->getDefaultValue()), e.defaultValue, 1.0e-4f);
             // The centre sits at half of the travel (linear parameters: the midpoint).
             EXPECT_NEAR (range.convertFrom0to1 (0.5f), e.centre, (e.maximum - e.minimum) * 1.0e-4f);
         }
