@@ -12,7 +12,7 @@ ABButton::ABButton()
 
 void ABButton::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && onCopy)
+    if (isPopupClick (e.mods) && onCopy)
     {
         onCopy();
         return;

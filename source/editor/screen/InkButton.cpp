@@ -4,6 +4,11 @@
 
 namespace kl24::screen
 {
+bool isPopupClick (const juce::ModifierKeys& mods) noexcept
+{
+    return mods.isPopupMenu() || (mods.isLeftButtonDown() && mods.isCtrlDown());
+}
+
 InkButton::InkButton (const juce::String& name)
     : juce::Button (name)
 {

@@ -4,6 +4,9 @@
 
 namespace kl24::screen
 {
+/** A click that asks for a context menu: the right button, or the left button with control held. */
+bool isPopupClick (const juce::ModifierKeys& mods) noexcept;
+
 /** Base of the screen's buttons: ink that strengthens on hover and press, a pointing-hand cursor. */
 class InkButton : public juce::Button
 {

@@ -22,6 +22,7 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
 protected:
+    using InkButton::clicked;
     void clicked() override;
 
 private:
