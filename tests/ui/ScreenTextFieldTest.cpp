@@ -21,6 +21,10 @@ TEST (ScreenTextField, PastedTextLosesCharactersThatCannotBeInAFileName)
 
     field.clear();
     EXPECT_EQ (paste (field, "1\\2/3:4*5?6\"7<8>9|0"), "1234567890");
+
+    // Control characters other than line breaks and tabs are dropped too.
+    field.clear();
+    EXPECT_EQ (paste (field, juce::String ("Bus") + juce::String::charToString (1) + "Glue" + juce::String::charToString (0x7f)), "BusGlue");
 }
 
 TEST (ScreenTextField, LineBreaksAndTabsBecomeSpaces)

@@ -6,7 +6,20 @@ namespace kl24::screen
 {
 juce::String ScreenTextField::FileNameFilter::filterNewText (juce::TextEditor& editor, const juce::String& newInput)
 {
-    const auto text = newInput.removeCharacters ("\\/:*?\"<>|").replaceCharacters ("\t\r\n", "   ");
+    static const juce::String forbidden ("\\/:*?\"<>|");
+
+    juce::String text;
+    text.preallocateBytes (newInput.getNumBytesAsUTF8());
+    for (auto p = newInput.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        if (c == '\t' || c == '\r' || c == '\n')
+            text += ' ';
+        // Other control characters would make names that some file systems refuse.
+        else if (c >= 0x20 && c != 0x7f && ! forbidden.containsChar (c))
+            text += c;
+    }
+
     // The selection is replaced by the new text, so it does not count against the limit.
     const int kept = editor.getTotalNumChars() - editor.getHighlightedRegion().getLength();
     return text.substring (0, juce::jmax (maxLength - kept, 0));
