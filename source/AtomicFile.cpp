@@ -18,13 +18,19 @@ namespace
         if (! file.deleteFile())
             return false;
 
-        juce::FileOutputStream out (file);
-        if (! out.openedOk())
-            return false;
-        if (numBytes > 0 && ! out.write (data, numBytes))
-            return false;
-        out.flush(); // also syncs the file to disk on POSIX systems
-        return out.getStatus().wasOk();
+        {
+            juce::FileOutputStream out (file);
+            if (! out.openedOk())
+                return false;
+            if (numBytes > 0 && ! out.write (data, numBytes))
+                return false;
+            out.flush(); // also syncs the file to disk on POSIX systems
+            if (out.getStatus().failed())
+                return false;
+        }
+
+        // The stream does not report a short write of its buffer (a full disk), so check the result.
+        return file.getSize() == static_cast<juce::int64> (numBytes);
     }
 } // namespace
 

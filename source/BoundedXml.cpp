@@ -29,6 +29,14 @@ namespace
         return true;
     }
 
+    // The parser accepts a document cut off inside its first tag; a whole document ends with '>'.
+    bool endsLikeADocument (const char* text, size_t size)
+    {
+        while (size > 0 && juce::CharacterFunctions::isWhitespace (text[size - 1]))
+            --size;
+        return size > 0 && text[size - 1] == '>';
+    }
+
     bool hasDocumentType (const juce::String& text)
     {
         // Entity declarations can expand without bound; none of our documents has one.
@@ -53,7 +61,7 @@ std::unique_ptr<juce::XmlElement> parseBoundedXml (const void* data, size_t numB
         return {};
     if (! juce::CharPointer_UTF8::isValidString (text, static_cast<int> (numBytes)))
         return {};
-    if (! nestingWithinLimit (text, numBytes))
+    if (! nestingWithinLimit (text, numBytes) || ! endsLikeADocument (text, numBytes))
         return {};
 
     const auto document = juce::String::fromUTF8 (text, static_cast<int> (numBytes));

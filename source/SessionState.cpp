@@ -50,13 +50,13 @@ namespace
         if (juce::ByteOrder::littleEndianInt (bytes) != packedXmlMagic)
             return {};
 
+        // A blob shorter than its declared text has lost data: refused rather than read in part.
         const auto declared = static_cast<size_t> (juce::ByteOrder::littleEndianInt (bytes + 4));
         const auto available = static_cast<size_t> (sizeInBytes) - 8;
-        const auto length = std::min (declared, available);
-        if (length == 0)
+        if (declared == 0 || declared > available)
             return {};
 
-        return parseBoundedXml (bytes + 8, length, maxStateBytes);
+        return parseBoundedXml (bytes + 8, declared, maxStateBytes);
     }
 
     void restoreParameters (juce::ValueTree& working, const juce::ValueTree& stored, int schema)

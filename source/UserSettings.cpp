@@ -1,5 +1,6 @@
 #include "UserSettings.h"
 
+#include "AtomicFile.h"
 #include "SessionState.h"
 #include "UserFolders.h"
 
@@ -17,6 +18,7 @@ std::unique_ptr<juce::PropertiesFile> UserSettings::open()
     options.folderName = "Tolvane Audio/KL-24";
     options.filenameSuffix = ".settings";
     options.osxLibrarySubFolder = "Application Support";
+    options.millisecondsBeforeSaving = -1; // written only by rememberWindowSize
     return std::make_unique<juce::PropertiesFile> (UserFolders::settingsFile(), options);
 }
 
