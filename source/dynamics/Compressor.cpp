@@ -1,6 +1,7 @@
 #include "dynamics/Compressor.h"
 
 #include "dynamics/Exactly.h"
+#include "dynamics/FastMath.h"
 #include "dynamics/SafetyClip.h"
 
 #include <algorithm>
@@ -34,6 +35,26 @@ namespace
 
     double oneMinusExpOver (double seconds, double fs) noexcept { return std::exp (-1.0 / (seconds * fs)); }
 } // namespace
+
+double Compressor::DetectorState::levelMemo (double level) noexcept
+{
+    if (! isExactly (level, lastLevel))
+    {
+        lastLevel = level;
+        lastLevelLog = fastmath::log10 (level);
+    }
+    return lastLevelLog;
+}
+
+double Compressor::DetectorState::gainMemo (double exponent) noexcept
+{
+    if (! isExactly (exponent, lastGainExponent))
+    {
+        lastGainExponent = exponent;
+        lastGain = fastmath::exp10 (exponent);
+    }
+    return lastGain;
+}
 
 Compressor::Compressor()
 {
@@ -92,8 +113,8 @@ void Compressor::reset()
 {
     for (auto& ch : channelState)
     {
-        ch.envelope = ch.meanSquare = ch.peakHold = ch.adaptiveAverage = 0.0;
-        ch.holdCounter = 0;
+        ch.meanSquare = 0.0;
+        ch.detector = {};
         ch.internalKey = {};
         ch.air = {};
         ch.inputPeak = 0.0;
@@ -155,6 +176,59 @@ void Compressor::updateDerived() noexcept
     derived.preGain = std::pow (10.0, 12.0 * d * std::sqrt (d) / 20.0);
     const double comp = value (driveComp);
     derived.compensation = isExactly (comp, 0.0) ? 1.0 : 1.0 + comp * (driveStage.interpolateCompensation (d) - 1.0);
+}
+
+double Compressor::detect (DetectorState& s, double pk, double linkedMs, double adaptiveAmount, double& det) noexcept
+{
+    using namespace smoothed;
+    if (pk >= s.peakHold)
+    {
+        s.peakHold = pk;
+        s.holdCounter = rate.holdLength;
+    }
+    else if (s.holdCounter > 0)
+    {
+        --s.holdCounter;
+    }
+    else
+    {
+        s.peakHold = pk + (s.peakHold - pk) * rate.holdRelease;
+    }
+    if (s.peakHold < stateFloor)
+        s.peakHold = 0.0;
+
+    const double sp = value (smoothPeak);
+    const double peakValue = isExactly (sp, 0.0) ? pk : pk + (s.peakHold - pk) * sp;
+    const double rms = std::sqrt (std::max (linkedMs, 0.0));
+    det = peakValue + (rms - peakValue) * value (contourRms);
+
+    const double o = 20.0 * s.levelMemo (std::max (det, levelFloor)) - value (smoothed::threshold);
+    const double slopeNow = value (slope), kneeWidth = value (knee);
+    double r;
+    if (kneeWidth <= 0.0)
+        r = slopeNow * std::max (o, 0.0);
+    else if (o <= -kneeWidth / 2.0)
+        r = 0.0;
+    else if (o >= kneeWidth / 2.0)
+        r = slopeNow * o;
+    else
+        r = slopeNow * (o + kneeWidth / 2.0) * (o + kneeWidth / 2.0) / (2.0 * kneeWidth);
+
+    s.adaptiveAverage = r + (s.adaptiveAverage - r) * rate.adaptiveAverage;
+    if (s.adaptiveAverage < stateFloor)
+        s.adaptiveAverage = 0.0;
+    double releaseCoefficient = value (release);
+    if (! isExactly (adaptiveAmount, 0.0))
+    {
+        const double m = 1.0 + 2.0 * adaptiveAmount * std::min (s.adaptiveAverage / 12.0, 1.0);
+        releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), rate.releaseCap);
+    }
+
+    const double coefficient = s.envelope < r ? value (attack) : releaseCoefficient;
+    s.envelope = r + (s.envelope - r) * coefficient;
+    if (s.envelope < levelFloor)
+        s.envelope = 0.0;
+    return s.gainMemo ((value (makeup) - s.envelope) / 20.0);
 }
 
 template <typename Sample>
@@ -232,70 +306,35 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         }
 
         // Detector, gain computer and envelope.
-        const double threshold = value (smoothed::threshold);
-        const double slopeNow = value (slope);
-        const double kneeWidth = value (knee);
         const double adaptiveAmount = (1.0 - E) * value (adaptive);
         double gains[maxChannels] {};
         double envelopeMaximum = 0.0;
+        DetectorState firstBefore;
+        double firstPeak = 0.0, firstMeanSquare = 0.0;
         for (int c = 0; c < nch; ++c)
         {
             auto& state = channelState[static_cast<std::size_t> (c)];
             const double ak = std::abs (k[c]);
             const double linked = isExactly (linkAmount, 1.0) ? Li : ak + (Li - ak) * linkAmount;
             const double pk = blend (linked, Le, E) * sg;
-
-            if (pk >= state.peakHold)
-            {
-                state.peakHold = pk;
-                state.holdCounter = rate.holdLength;
-            }
-            else if (state.holdCounter > 0)
-            {
-                --state.holdCounter;
-            }
-            else
-            {
-                state.peakHold = pk + (state.peakHold - pk) * rate.holdRelease;
-            }
-            if (state.peakHold < stateFloor)
-                state.peakHold = 0.0;
-
-            const double sp = value (smoothPeak);
-            const double peakValue = isExactly (sp, 0.0) ? pk : pk + (state.peakHold - pk) * sp;
             const double linkedMs = isExactly (linkAmount, 1.0) ? msMax
                                                                 : state.meanSquare + (msMax - state.meanSquare) * linkAmount;
-            const double rms = std::sqrt (std::max (linkedMs, 0.0));
-            const double det = peakValue + (rms - peakValue) * value (contourRms);
 
-            const double o = 20.0 * std::log10 (std::max (det, levelFloor)) - threshold;
-            double r;
-            if (kneeWidth <= 0.0)
-                r = slopeNow * std::max (o, 0.0);
-            else if (o <= -kneeWidth / 2.0)
-                r = 0.0;
-            else if (o >= kneeWidth / 2.0)
-                r = slopeNow * o;
-            else
-                r = slopeNow * (o + kneeWidth / 2.0) * (o + kneeWidth / 2.0) / (2.0 * kneeWidth);
-
-            state.adaptiveAverage = r + (state.adaptiveAverage - r) * rate.adaptiveAverage;
-            if (state.adaptiveAverage < stateFloor)
-                state.adaptiveAverage = 0.0;
-            double releaseCoefficient = value (release);
-            if (! isExactly (adaptiveAmount, 0.0))
+            // A channel that starts from the first channel's state and sees the same detector input
+            // ends where the first one ended: always so while the channels are linked.
+            if (c == 1 && isExactly (pk, firstPeak) && isExactly (linkedMs, firstMeanSquare) && state.detector.sameAs (firstBefore))
             {
-                const double m = 1.0 + 2.0 * adaptiveAmount * std::min (state.adaptiveAverage / 12.0, 1.0);
-                releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), rate.releaseCap);
+                state.detector = channelState[0].detector;
+                gains[1] = gains[0];
+                continue;
             }
+            firstBefore = state.detector;
+            firstPeak = pk;
+            firstMeanSquare = linkedMs;
 
-            const double coefficient = state.envelope < r ? value (attack) : releaseCoefficient;
-            state.envelope = r + (state.envelope - r) * coefficient;
-            if (state.envelope < levelFloor)
-                state.envelope = 0.0;
-
-            gains[c] = decibelsToGain (value (makeup) - state.envelope);
-            envelopeMaximum = std::max (envelopeMaximum, state.envelope);
+            double det = 0.0;
+            gains[c] = detect (state.detector, pk, linkedMs, adaptiveAmount, det);
+            envelopeMaximum = std::max (envelopeMaximum, state.detector.envelope);
             detectorMaximum = std::max (detectorMaximum, det);
         }
 

@@ -6,6 +6,7 @@
 #include "dynamics/DriveFrame.h"
 #include "dynamics/DriveHistory.h"
 #include "dynamics/DriveStage.h"
+#include "dynamics/Exactly.h"
 #include "dynamics/LinearSmoother.h"
 #include "dynamics/ScopeCapture.h"
 #include "dynamics/ScopeTelemetry.h"
@@ -127,13 +128,31 @@ private:
         double releaseCap = 0.0;
     };
 
-    struct ChannelState
+    // The detector's per-channel state after the mean square.
+    struct DetectorState
     {
-        double envelope = 0.0;
-        double meanSquare = 0.0;
         double peakHold = 0.0;
         int holdCounter = 0;
         double adaptiveAverage = 0.0;
+        double envelope = 0.0; // dB of gain reduction
+        // Last argument and result of the two transcendental steps: a repeated argument gives the
+        // same result without recomputing it.
+        double lastLevel = 1.0, lastLevelLog = 0.0;
+        double lastGainExponent = 0.0, lastGain = 1.0;
+
+        bool sameAs (const DetectorState& o) const noexcept
+        {
+            return isExactly (peakHold, o.peakHold) && holdCounter == o.holdCounter
+                   && isExactly (adaptiveAverage, o.adaptiveAverage) && isExactly (envelope, o.envelope);
+        }
+        double levelMemo (double level) noexcept;
+        double gainMemo (double exponent) noexcept;
+    };
+
+    struct ChannelState
+    {
+        double meanSquare = 0.0;
+        DetectorState detector;
         SidechainHighPass internalKey;
         AirShelf::State air;
         double inputPeak = 0.0;
@@ -145,6 +164,7 @@ private:
     void processBlock (Sample* const* channels, int numChannels, int numSamples,
                        const Sample* const* sidechain, int numSidechainChannels) noexcept;
     void advanceSmoothers() noexcept;
+    double detect (DetectorState& state, double peak, double linkedMeanSquare, double adaptiveAmount, double& level) noexcept;
     void updateDerived() noexcept;
     double value (smoothed::Index q) const noexcept { return smoothers[static_cast<std::size_t> (q)].current; }
 

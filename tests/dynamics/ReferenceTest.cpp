@@ -13,7 +13,7 @@ using namespace kl24test;
 
 namespace
 {
-// The engine may sum filter taps in another order and evaluates tanh its own way, so it agrees with
+// The engine sums filter taps in its own order and evaluates tanh, log10 and 10^x its own way, so it agrees with
 // the plain implementation to within one single-precision step of the signal's scale.
 bool agrees (double engine, double reference, double scale)
 {
@@ -28,7 +28,6 @@ struct Scenario
     int sidechainChannels;
     bool automate; // new random settings every few blocks
     bool hostile;  // non-finite and huge samples
-    bool exact;    // no colour stage in play: the engine must match bit for bit
 };
 
 CompressorParameters with (CompressorParameters p, auto change)
@@ -158,10 +157,7 @@ TEST_P (AgainstReference, EngineAgreesSampleBySample)
             const double a = actual[static_cast<size_t> (c)][i], b = expected[static_cast<size_t> (c)][i];
             ASSERT_TRUE (std::isfinite (a)) << i;
             worst = std::max (worst, std::abs (a - b) / std::max (std::abs (b), 1e-6));
-            if (s.exact)
-                ASSERT_EQ (a, b) << s.name << " channel " << c << " sample " << i;
-            else
-                ASSERT_TRUE (agrees (a, b, 1.0)) << s.name << " channel " << c << " sample " << i << ": " << a << " vs " << b;
+            ASSERT_TRUE (agrees (a, b, 1.0)) << s.name << " channel " << c << " sample " << i << ": " << a << " vs " << b;
         }
     char text[32];
     std::snprintf (text, sizeof (text), "%.3g", worst);
@@ -173,15 +169,15 @@ const CompressorParameters compressing = with (CompressorParameters {}, [] (auto
 INSTANTIATE_TEST_SUITE_P (
     Scenarios, AgainstReference,
     ::testing::Values (
-        Scenario { "default", {}, 2, 0, false, false, true },
-        Scenario { "compressing", compressing, 2, 0, false, false, true },
-        Scenario { "colour", with (compressing, [] (auto& p) { p.drive = 100; p.warmth = 50; p.air = 50; p.driveComp = true; }), 2, 0, false, false, false },
-        Scenario { "colourMono", with (compressing, [] (auto& p) { p.drive = 63; p.warmth = 100; p.mix = 70; }), 1, 0, false, false, false },
-        Scenario { "externalKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainHPF = 100; p.sidechainSlope12 = true; p.adaptiveRecovery = true; p.link = 50; }), 2, 2, false, false, true },
-        Scenario { "monoKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainListen = true; p.safetyClip = true; }), 2, 1, false, false, true },
-        Scenario { "smooth", with (compressing, [] (auto& p) { p.contour = 60; p.smoothPeak = true; p.knee = 12; p.adaptiveRecovery = true; p.link = 0; }), 2, 0, false, false, true },
-        Scenario { "automated", compressing, 2, 2, true, false, false },
-        Scenario { "automatedMono", compressing, 1, 1, true, false, false },
-        Scenario { "hostile", with (compressing, [] (auto& p) { p.drive = 40; p.sidechainHPF = 50; }), 2, 2, true, true, false }),
+        Scenario { "default", {}, 2, 0, false, false },
+        Scenario { "compressing", compressing, 2, 0, false, false },
+        Scenario { "colour", with (compressing, [] (auto& p) { p.drive = 100; p.warmth = 50; p.air = 50; p.driveComp = true; }), 2, 0, false, false },
+        Scenario { "colourMono", with (compressing, [] (auto& p) { p.drive = 63; p.warmth = 100; p.mix = 70; }), 1, 0, false, false },
+        Scenario { "externalKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainHPF = 100; p.sidechainSlope12 = true; p.adaptiveRecovery = true; p.link = 50; }), 2, 2, false, false },
+        Scenario { "monoKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainListen = true; p.safetyClip = true; }), 2, 1, false, false },
+        Scenario { "smooth", with (compressing, [] (auto& p) { p.contour = 60; p.smoothPeak = true; p.knee = 12; p.adaptiveRecovery = true; p.link = 0; }), 2, 0, false, false },
+        Scenario { "automated", compressing, 2, 2, true, false },
+        Scenario { "automatedMono", compressing, 1, 1, true, false },
+        Scenario { "hostile", with (compressing, [] (auto& p) { p.drive = 40; p.sidechainHPF = 50; }), 2, 2, true, true }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
