@@ -1,0 +1,216 @@
+#include "PluginProcessor.h"
+
+#include "BlockLevels.h"
+
+#include <cmath>
+
+namespace
+{
+// Maximum updates by compare-and-swap, so the editor can take a value at any moment
+// without losing a peak that arrives at the same time.
+void raiseTo (std::atomic<float>& target, float value) noexcept
+{
+    auto current = target.load (std::memory_order_relaxed);
+    while (value > current && ! target.compare_exchange_weak (current, value, std::memory_order_relaxed))
+    {
+    }
+}
+
+void addTo (std::atomic<double>& target, double value) noexcept
+{
+    auto current = target.load (std::memory_order_relaxed);
+    while (! target.compare_exchange_weak (current, current + value, std::memory_order_relaxed))
+    {
+    }
+}
+
+} // namespace
+
+juce::AudioProcessor::BusesProperties KL24Processor::busLayout()
+{
+    return BusesProperties()
+        .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+        .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
+        .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
+}
+
+KL24Processor::KL24Processor()
+    : AudioProcessor (busLayout()),
+      parameters (*this, nullptr, "KL24State", kl24::makeLayout()),
+      reader (parameters)
+{
+    setLatencySamples (latencySamples);
+}
+
+KL24Processor::~KL24Processor() = default;
+
+const juce::String KL24Processor::getName() const { return "KL-24 Studio Compressor"; }
+
+bool KL24Processor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    if (layout.inputBuses.size() != 2 || layout.outputBuses.size() != 1)
+        return false;
+
+    const auto& mainIn = layout.inputBuses.getReference (0);
+    const auto& mainOut = layout.outputBuses.getReference (0);
+    const auto& sidechain = layout.inputBuses.getReference (1);
+
+    const bool monoOrStereo = mainIn == juce::AudioChannelSet::mono() || mainIn == juce::AudioChannelSet::stereo();
+    const bool sidechainOk = sidechain.isDisabled() || sidechain == juce::AudioChannelSet::mono()
+                             || sidechain == juce::AudioChannelSet::stereo();
+    return monoOrStereo && mainOut == mainIn && sidechainOk;
+}
+
+void KL24Processor::prepareToPlay (double newSampleRate, int)
+{
+    const int channels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+    compressor.prepare (newSampleRate, channels, reader.read (false));
+
+    sampleRate = newSampleRate > 0.0 ? newSampleRate : 48000.0;
+    processingBypassed.store (reader.bypassed());
+
+    gainReductionDb.store (0.0f);
+    keyLevelDb.store (-240.0f);
+    for (auto& peak : inputPeak)
+        peak.store (0.0f);
+    for (auto& peak : outputPeak)
+        peak.store (0.0f);
+    sidechainActive.store (false);
+
+    setLatencySamples (latencySamples);
+}
+
+void KL24Processor::releaseResources() { reset(); }
+
+void KL24Processor::reset()
+{
+    compressor.reset();
+    processingBypassed.store (false);
+    clearMeters();
+}
+
+void KL24Processor::clearMeters() noexcept
+{
+    gainReductionDb.store (0.0f);
+    keyLevelDb.store (-240.0f);
+    sidechainActive.store (false);
+    vuSumSquares.store (0.0);
+    vuSampleCount.store (0);
+    for (auto& peak : inputPeak)
+        peak.store (0.0f);
+    for (auto& peak : outputPeak)
+        peak.store (0.0f);
+}
+
+void KL24Processor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    runBlock (buffer, midi, false);
+}
+
+void KL24Processor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    runBlock (buffer, midi, false);
+}
+
+void KL24Processor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    runBlock (buffer, midi, true);
+}
+
+void KL24Processor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer& midi)
+{
+    runBlock (buffer, midi, true);
+}
+
+template <typename Sample>
+void KL24Processor::runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi, bool hostBypassed)
+{
+    juce::ScopedNoDenormals noDenormals;
+    midi.clear();
+
+    const int numSamples = buffer.getNumSamples();
+    const int mainBusChannels = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+    const int n = juce::jmin (buffer.getNumChannels(), mainBusChannels);
+    const int k = getBusCount (true) > 1 ? getChannelCountOfBus (true, 1) : 0;
+    const bool sidechainUsable = k > 0 && buffer.getNumChannels() >= mainBusChannels + k;
+
+    const auto settings = reader.read (sidechainListen.load (std::memory_order_relaxed));
+    processingBypassed.store (settings.bypass || hostBypassed, std::memory_order_relaxed);
+    compressor.setParameters (settings, hostBypassed);
+
+    if (sidechainUsable)
+    {
+        // A view onto the host's own channels; nothing is copied.
+        const auto sidechain = getBusBuffer (buffer, true, 1);
+        compressor.process (buffer.getArrayOfWritePointers(), n, numSamples, sidechain.getArrayOfReadPointers(), k);
+    }
+    else
+    {
+        compressor.process<Sample> (buffer.getArrayOfWritePointers(), n, numSamples, nullptr, 0);
+    }
+
+    gainReductionDb.store (static_cast<float> (compressor.getGainReductionDb()), std::memory_order_relaxed);
+    detectorLevelDb.store (static_cast<float> (compressor.getDetectorLevelDb()), std::memory_order_relaxed);
+    raiseTo (keyLevelDb, static_cast<float> (compressor.getKeyLevelDb()));
+
+    if (numSamples > 0)
+    {
+        double blockSum = 0.0;
+        for (int channel = 0; channel < n; ++channel)
+        {
+            const auto levels = kl24::BlockLevels::measure (buffer.getReadPointer (channel), numSamples);
+            const auto peak = levels.peak;
+            blockSum += levels.sumSquares;
+
+            const auto index = static_cast<size_t> (juce::jmin (channel, 1));
+            raiseTo (inputPeak[index], static_cast<float> (compressor.getInputPeak (channel)));
+            raiseTo (outputPeak[index], static_cast<float> (peak));
+            if (n == 1)
+            {
+                raiseTo (inputPeak[1], static_cast<float> (compressor.getInputPeak (0)));
+                raiseTo (outputPeak[1], static_cast<float> (peak));
+            }
+        }
+
+        if (n > 0)
+            addTo (vuSumSquares, blockSum / n);
+        vuSampleCount.fetch_add (numSamples, std::memory_order_relaxed);
+    }
+
+    sidechainActive.store (sidechainUsable, std::memory_order_relaxed);
+    lastBlockMs.store (juce::Time::getMillisecondCounter(), std::memory_order_relaxed);
+    blockMs.store (static_cast<juce::int32> (std::ceil (numSamples * 1000.0 / sampleRate)), std::memory_order_relaxed);
+}
+
+juce::AudioProcessorParameter* KL24Processor::getBypassParameter() const
+{
+    return parameters.getParameter ("bypass");
+}
+
+juce::AudioProcessorEditor* KL24Processor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+// Outside the Audio Unit wrapper the host sees a single program.
+int KL24Processor::getNumPrograms() { return 1; }
+int KL24Processor::getCurrentProgram() { return 0; }
+void KL24Processor::setCurrentProgram (int) {}
+const juce::String KL24Processor::getProgramName (int) { return "Default"; }
+
+void KL24Processor::getStateInformation (juce::MemoryBlock& destination)
+{
+    if (auto xml = parameters.copyState().createXml())
+        copyXmlToBinary (*xml, destination);
+}
+
+void KL24Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (parameters.state.getType()))
+        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KL24Processor();
+}
