@@ -58,7 +58,7 @@ bool writeGainPlot (const GainTrace& data, const juce::File& file, juce::String&
             g.setColour (juce::Colours::white.withAlpha (0.12f));
             g.drawHorizontalLine (juce::roundToInt (y), gain.getX(), gain.getRight());
             g.setColour (juce::Colours::white.withAlpha (0.6f));
-            g.drawText ("-" + juce::String (juce::roundToInt (db)), 5, juce::roundToInt (y) - 8, 48, 16, juce::Justification::centredRight);
+            g.drawText (juce::String (-juce::roundToInt (db)), 5, juce::roundToInt (y) - 8, 48, 16, juce::Justification::centredRight);
         }
 
         g.setColour (juce::Colour (0xff5aa9e6).withAlpha (0.8f));

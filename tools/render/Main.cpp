@@ -261,9 +261,12 @@ int render (const RenderOptions& options)
         grMax = std::max (grMax, gr);
         grSum += gr;
         ++grBlocks;
-        trace.gainReductionDb.push_back (static_cast<float> (gr));
-        trace.inputPeakDb.push_back (static_cast<float> (blockIn.peakDb()));
-        trace.outputPeakDb.push_back (static_cast<float> (blockOut.peakDb()));
+        if (available > 0)
+        {
+            trace.gainReductionDb.push_back (static_cast<float> (gr));
+            trace.inputPeakDb.push_back (static_cast<float> (blockIn.peakDb()));
+            trace.outputPeakDb.push_back (static_cast<float> (blockOut.peakDb()));
+        }
         progress.update (static_cast<double> (start + n) / total);
     }
 
