@@ -141,16 +141,18 @@ float meterSegmentThreshold (int segment) noexcept
 
 int meterLitCount (float level) noexcept
 {
+    // A level a hair (about 0.00001 dB) below a floor still reaches it, so that a floor's own value lights
+    // its segment whichever way, in float or double, it was computed.
+    constexpr float slack = 1.0f - 1.0e-6f;
     int lit = 0;
-    while (lit < segmentCount && thresholds()[(size_t) lit] <= level)
+    while (lit < segmentCount && thresholds()[(size_t) lit] * slack <= level)
         ++lit;
     return lit;
 }
 
 int meterHoldIndex (float hold) noexcept
 {
-    if (! (hold >= 0.001f))
-        return -1;
+    // Below the lowest floor (0.001, -60 dBFS) nothing lights, so there is no hold segment.
     return meterLitCount (hold) - 1;
 }
 

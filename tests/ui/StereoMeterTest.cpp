@@ -35,10 +35,11 @@ TEST (StereoMeter, LitCountsAtBoundaryLevels)
         { 0.0f, 0 },
         { 0.0009f, 0 },
         { 0.001f, 1 },
-        { std::nextafter (amber, 0.0f), 12 },
-        { amber, 13 }, // exactly -6 dBFS lights the first amber segment
+        { amber * 0.9999f, 12 },
+        { amber, 13 }, // exactly -6 dBFS lights the first amber segment, however it was computed
+        { std::pow (10.0f, -6.0f / 20.0f), 13 },
         { fromDecibels (-1.0), 18 },
-        { std::nextafter (fromDecibels (-1.0), 0.0f), 17 },
+        { fromDecibels (-1.001), 17 },
         { 1.0f, 18 },
         { 40.0f, 18 },
         { -1.0f, 0 },

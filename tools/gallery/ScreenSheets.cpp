@@ -396,7 +396,7 @@ tamsel::MeterChannel channel (float level, float hold, float clip = 0.0f)
 
 const MeterCase meterCases[] = {
     { "silence", channel (0.0f, 0.0f), channel (0.0f, 0.0f) },
-    { "-40 / hold -34", channel (dB (-40.0f), dB (-34.0f)), channel (dB (-42.0f), dB (-34.0f)) },
+    { "-40 / hold -34", channel (dB (-40.0f), dB (-34.0f)), channel (dB (-42.0f), dB (-30.0f)) },
     { "-12 / hold -6", channel (dB (-12.0f), dB (-6.0f)), channel (dB (-14.0f), dB (-5.5f)) },
     { "exactly -6", channel (dB (-6.0f), dB (-6.0f)), channel (dB (-6.01f), 0.0f) },
     { "-3 / hold -1, L clip", channel (dB (-3.0f), dB (-0.5f), 1.0f), channel (dB (-4.0f), dB (-2.0f)) },
