@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace tolvane::dynamics
@@ -137,8 +138,8 @@ private:
         double envelope = 0.0; // dB of gain reduction
         // Last argument and result of the two transcendental steps: a repeated argument gives the
         // same result without recomputing it.
-        double lastLevel = 1.0, lastLevelLog = 0.0;
-        double lastGainExponent = 0.0, lastGain = 1.0;
+        double lastLevel = std::numeric_limits<double>::quiet_NaN(), lastLevelLog = 0.0;
+        double lastGainExponent = std::numeric_limits<double>::quiet_NaN(), lastGain = 1.0;
 
         bool sameAs (const DetectorState& o) const noexcept
         {
