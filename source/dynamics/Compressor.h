@@ -7,6 +7,7 @@
 #include "dynamics/DriveHistory.h"
 #include "dynamics/DriveStage.h"
 #include "dynamics/Exactly.h"
+#include "dynamics/FastMath.h"
 #include "dynamics/LinearSmoother.h"
 #include "dynamics/ScopeCapture.h"
 #include "dynamics/ScopeTelemetry.h"
@@ -146,8 +147,24 @@ private:
             return isExactly (peakHold, o.peakHold) && holdCounter == o.holdCounter
                    && isExactly (adaptiveAverage, o.adaptiveAverage) && isExactly (envelope, o.envelope);
         }
-        double levelMemo (double level) noexcept;
-        double gainMemo (double exponent) noexcept;
+        double levelMemo (double level) noexcept
+        {
+            if (! isExactly (level, lastLevel))
+            {
+                lastLevel = level;
+                lastLevelLog = fastmath::log10 (level);
+            }
+            return lastLevelLog;
+        }
+        double gainMemo (double exponent) noexcept
+        {
+            if (! isExactly (exponent, lastGainExponent))
+            {
+                lastGainExponent = exponent;
+                lastGain = fastmath::exp10 (exponent);
+            }
+            return lastGain;
+        }
     };
 
     struct ChannelState
