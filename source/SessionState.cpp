@@ -104,7 +104,9 @@ namespace
             if (stored.hasProperty (name))
                 working.setProperty (name, stored.getProperty (name).toString(), nullptr);
 
-        if (double slot = 0.0; readNumber (stored.getProperty ("abSlot", 0), slot))
+        // Without a stored slot the instance is on slot A, which is what no attribute means; adding
+        // one would make a state saved after the restore differ from the state restored.
+        if (double slot = 0.0; stored.hasProperty ("abSlot") && readNumber (stored.getProperty ("abSlot"), slot))
             working.setProperty ("abSlot", slot >= 0.5 ? 1 : 0, nullptr);
     }
 

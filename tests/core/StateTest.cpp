@@ -314,6 +314,19 @@ TEST_F (State, ANewInstanceSavesNoWindowScale)
     EXPECT_EQ (xml->getDoubleAttribute ("vuReference"), -18.0);
 }
 
+// Hosts compare saved states to tell whether a session changed.
+TEST_F (State, AStateRestoredAndSavedAgainIsTheSameBytes)
+{
+    const auto fresh = saved();
+    ASSERT_TRUE (processor.restoreState (fresh.getData(), static_cast<int> (fresh.getSize())));
+    EXPECT_EQ (saved(), fresh);
+
+    setInstance();
+    const auto edited = saved();
+    ASSERT_TRUE (processor.restoreState (edited.getData(), static_cast<int> (edited.getSize())));
+    EXPECT_EQ (saved(), edited);
+}
+
 TEST_F (State, DamagedBlobsChangeNothing)
 {
     const auto good = blobOf ("<KL24State schemaVersion=\"10\">" + paramsXml (asText (storedSound)) + "</KL24State>");
