@@ -62,10 +62,7 @@ protected:
         auto& plugin = hosted->plugin();
         if (doublePrecision)
             plugin.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
-        if (format == Format::vst3)
-        {
-            ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
-        }
+        ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
 
         // A second sound to restore now and then: everything on, external key.
         hosted->applyHotSettings (true);

@@ -18,10 +18,7 @@ TEST_P (Automation, RandomValuesFromTheMessageThreadWhileAudioRuns)
 {
     auto hosted = load();
     ASSERT_NE (hosted, nullptr);
-    if (! isLv2())
-    {
-        ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
-    }
+    ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
     const auto run = runAutomation (*hosted, 48000.0, 10.0);
     EXPECT_GT (run.parameterSweeps, 10) << "the message thread hardly ran";
     EXPECT_EQ (run.nonFinite, 0);
@@ -46,6 +43,7 @@ constexpr Step steps[] = {
 };
 
 constexpr double rate = 48000.0;
+constexpr double toneHz = 997.0; // no whole number of periods up to the switch
 constexpr int block = 64;
 constexpr int switchAt = 375 * block;          // 0.5 s: the compressor has settled on the sine
 constexpr int windowLength = 4800;             // 100 ms from the switch on
@@ -61,6 +59,24 @@ struct Render
         double worst = 0.0;
         for (int i = switchAt - block; i < total; ++i)
             worst = std::max (worst, std::abs (static_cast<double> (left[static_cast<size_t> (i)]) - left[static_cast<size_t> (i - 1)]));
+        return worst;
+    }
+
+    // How far the largest sample-to-sample step exceeds what the steady settings make and what a
+    // sine at the level of the moment can make (the compressor may lag behind a level change,
+    // which is no click); 0 or less when every step is accounted for.
+    double unexplainedJump (double steadyJump, double allowance) const
+    {
+        const double sineStep = 2.0 * std::sin (juce::MathConstants<double>::pi * toneHz / rate);
+        constexpr int period = 48;
+        double worst = -1.0;
+        for (int i = switchAt - block; i < total; ++i)
+        {
+            const double jump = std::abs (static_cast<double> (left[static_cast<size_t> (i)]) - left[static_cast<size_t> (i - 1)]);
+            const double local = peak (std::max (0, i - period), std::min (total, i + period));
+            const double allowed = std::max (1.05 * steadyJump, 1.1 * sineStep * local) + allowance;
+            worst = std::max (worst, jump - allowed);
+        }
         return worst;
     }
 
@@ -89,16 +105,18 @@ struct Render
 class StepChanges : public HostCheck
 {
 protected:
-    // Renders a 1 kHz sine at -6 dBFS through a fresh instance; the parameter starts at `from`
-    // and, when `to` is given, jumps there at switchAt.
+    // Renders a sine through a fresh instance, -6 dBFS on the left (the channel measured) and
+    // 0 dBFS on the right so that the stereo link matters, with some drive so that warmth
+    // does; the parameter starts at `from` and, when `to` is given, jumps there at switchAt.
     Render render (const Step& step, double from, std::optional<double> to)
     {
         Render result;
         auto hosted = load (rate, block);
         if (hosted == nullptr)
             return result;
-        hosted->set ("Threshold", -24.0);
+        hosted->set ("Threshold", -12.0);
         hosted->set ("Ratio", 4.0);
+        hosted->set ("Drive", 40.0);
         hosted->set (step.name, from);
         hosted->release();
         hosted->prepare (rate, block);
@@ -112,9 +130,9 @@ protected:
             buffer.clear();
             for (int i = 0; i < block; ++i)
             {
-                const auto x = static_cast<float> (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (start + i) / rate));
-                for (int c = 0; c < hosted->mainChannels(); ++c)
-                    buffer.setSample (c, i, x);
+                const auto x = static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * toneHz * (start + i) / rate));
+                buffer.setSample (0, i, 0.5f * x);
+                buffer.setSample (1, i, x);
             }
             hosted->process (buffer);
             result.left.insert (result.left.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
@@ -139,9 +157,9 @@ TEST_P (StepChanges, EveryContinuousParameterRampsWithoutAClick)
             // A ramp spreads the change of level over at least the shortest ramp; a click puts it
             // into one sample.
             const double levelChange = std::abs (after.peak (switchAt, total) - before.peak (switchAt, total));
-            const double allowedJump = 1.05 * std::max (before.largestJump(), after.largestJump())
-                                       + levelChange / (shortestRampMs * 0.001 * rate) + 1e-4;
-            EXPECT_LE (stepped.largestJump(), allowedJump);
+            const double steadyJump = std::max (before.largestJump(), after.largestJump());
+            EXPECT_LE (stepped.unexplainedJump (steadyJump, levelChange / (shortestRampMs * 0.001 * rate) + 1e-4), 0.0)
+                << "largest step " << stepped.largestJump() << ", steady " << steadyJump;
 
             // A click is broadband. Against a ramp-free switch (the two steady renders spliced at the
             // switch) the ramp must take away at least 20 dB of the energy above 15 kHz, unless

@@ -40,11 +40,8 @@ protected:
                 ASSERT_TRUE (plugin.supportsDoublePrecisionProcessing());
                 plugin.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
             }
-            if (! isLv2())
-            {
-                ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(),
-                                                sidechain ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled()));
-            }
+            ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(),
+                                            sidechain ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled()));
             hosted->applyHotSettings (sidechain);
 
             for (const double rate : sampleRates)
@@ -55,8 +52,6 @@ protected:
                     hosted->release();
                     hosted->prepare (rate, preparedMaximum);
                     const int channels = hosted->bufferChannels();
-                    // With the sidechain "off" on LV2's fixed layout the sidechain ports stay silent.
-                    const int inputChannels = sidechain ? channels : hosted->mainChannels();
                     Noise noise (static_cast<std::uint64_t> (rate) + (sidechain ? 7u : 0u), gainOf (levelDb));
                     BadSamples bad;
                     juce::AudioBuffer<Sample> buffer (channels, preparedMaximum);
@@ -64,7 +59,7 @@ protected:
                     {
                         buffer.setSize (channels, size, false, false, true);
                         buffer.clear();
-                        noise.fill (buffer, 0, inputChannels);
+                        noise.fill (buffer, 0, channels);
                         hosted->process (buffer);
                         bad.scan (buffer, hosted->mainChannels());
                     }

@@ -47,10 +47,7 @@ TEST_P (Recovery, OneBlockOfNonsenseLeavesNoTraceAfterTenReleaseTimeConstants)
         ASSERT_TRUE (twin != nullptr && hit != nullptr);
         for (auto* h : { twin.get(), hit.get() })
         {
-            if (! isLv2())
-            {
-                ASSERT_TRUE (h->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
-            }
+            ASSERT_TRUE (h->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
             h->set ("Threshold", -30.0);
             h->set ("Ratio", 4.0);
             h->set ("Attack", 1.0);

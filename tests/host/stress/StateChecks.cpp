@@ -55,6 +55,15 @@ juce::MemoryBlock hostStateWith (Format format, const juce::MemoryBlock& hostSta
     return result;
 }
 
+// The plug-in's XML inside a host's state, for failure messages.
+juce::String pluginXmlOf (Format format, const juce::MemoryBlock& hostState)
+{
+    const auto blob = pluginBlobOf (format, hostState);
+    if (auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), static_cast<int> (blob.getSize())))
+        return xml->toString();
+    return "(no XML)";
+}
+
 juce::MemoryBlock packed (const juce::String& xmlText)
 {
     juce::MemoryBlock blob;
@@ -109,14 +118,15 @@ std::vector<Blob> hostileBlobs (const juce::MemoryBlock& real)
         out.write (tail.getData(), tail.getSize());
         blobs.push_back ({ "packed header claiming " + std::to_string (claimed) + " bytes", out.getMemoryBlock() });
     }
+    for (const juce::int64 claimed : { juce::int64 (64), juce::int64 (4096), juce::int64 (1) << 40 })
     {
-        // A tail that looks like a JUCE wrapper's private section with an impossible size.
+        // A tail that looks like the VST3 wrapper's private section, claiming more than there is.
         juce::MemoryOutputStream out;
         const auto head = randomBytes (random, 16);
         out.write (head.getData(), head.getSize());
-        out.writeInt64 (static_cast<juce::int64> (1) << 40);
+        out.writeInt64 (claimed);
         out << "JUCEPrivateData";
-        blobs.push_back ({ "private-data trailer of impossible size", out.getMemoryBlock() });
+        blobs.push_back ({ "private-data trailer claiming " + std::to_string (claimed) + " bytes", out.getMemoryBlock() });
     }
 
     const juce::String v1Params = "<PARAM id=\"threshold\" value=\"-20\"/><PARAM id=\"ratio\" value=\"6\"/>"
@@ -225,8 +235,9 @@ TEST_P (State, SavedRestoredAndSavedAgainIsByteIdentical)
     hosted->restore (first);
     settle (*hosted);
     const auto second = hosted->state();
-    EXPECT_EQ (first.toString(), second.toString());
-    EXPECT_TRUE (first == second);
+    EXPECT_TRUE (first == second) << "saved first:\n"
+                                  << pluginXmlOf (GetParam(), first) << "\nsaved after restoring it:\n"
+                                  << pluginXmlOf (GetParam(), second);
 }
 
 TEST_P (State, AFreshInstanceRestoresEveryParameterAndRendersBitIdentically)
@@ -246,7 +257,9 @@ TEST_P (State, AFreshInstanceRestoresEveryParameterAndRendersBitIdentically)
     fresh->restore (saved);
     settle (*fresh);
     // The plug-in's own record of every value is the same...
-    EXPECT_TRUE (fresh->state() == saved) << "the fresh instance saves a different state";
+    EXPECT_TRUE (fresh->state() == saved) << "the original saves\n"
+                                          << pluginXmlOf (GetParam(), saved) << "\nthe fresh instance saves\n"
+                                          << pluginXmlOf (GetParam(), fresh->state());
     // ...and so is what the host shows. JUCE's LV2 hosting keeps its own unsnapped copy of a value
     // it set and formats the number itself, so there the values agree to a step.
     for (size_t i = 0; i < a.size(); ++i)
