@@ -2,7 +2,9 @@
 
 #include "dynamics/ParseDecimal.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 #include <cstring>
 
 namespace kl24
@@ -11,22 +13,28 @@ namespace
 {
     bool is (const ParameterSpec& spec, const char* id) { return std::strcmp (spec.id, id) == 0; }
 
+    // juce::String's number formatting follows the process's global C++ locale, which a host may
+    // have set to one with a comma decimal and a thousands separator; std::to_chars never does.
+    juce::String plainNumber (double value, std::chars_format format, int precision)
+    {
+        char buffer[64];
+        const auto result = std::to_chars (std::begin (buffer), std::end (buffer), value, format, precision);
+        return juce::String (buffer, static_cast<size_t> (result.ptr - buffer));
+    }
+
     // Fixed point with exactly `decimals` digits, rounded half away from zero.
     juce::String fixed (double value, int decimals)
     {
         const double scale = std::pow (10.0, decimals);
         const double rounded = std::round (std::abs (value) * scale) / scale;
-        auto text = juce::String (rounded, decimals, false);
+        auto text = plainNumber (rounded, std::chars_format::fixed, decimals);
         if (value < 0.0 && rounded > 0.0)
             text = "-" + text;
         return text;
     }
 
     // Shortest form with up to six significant digits, no trailing zeros.
-    juce::String general (double value)
-    {
-        return juce::String (value);
-    }
+    juce::String general (double value) { return plainNumber (value, std::chars_format::general, 6); }
 } // namespace
 
 juce::String formatValue (const ParameterSpec& spec, double value)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <locale>
 #include <string>
 
 namespace
@@ -33,6 +34,26 @@ TEST_P (FormatValue, ShowsTheValueAsTheUserReadsIt)
 {
     const auto& c = GetParam();
     EXPECT_EQ (kl24::formatValue (spec (c.id), c.value).toStdString(), c.text) << c.id << " " << c.value;
+}
+
+// A host application may install a C++ locale with a comma decimal and a thousands separator
+// for the whole process; the text must not change.
+TEST_P (FormatValue, ShowsTheSameTextUnderTheHostsCppLocale)
+{
+    const auto& c = GetParam();
+    const auto previous = std::locale();
+    try
+    {
+        std::locale::global (std::locale ("de_DE.UTF-8"));
+    }
+    catch (const std::runtime_error&)
+    {
+        GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+    }
+    const auto text = kl24::formatValue (spec (c.id), c.value).toStdString();
+    std::locale::global (previous);
+    std::setlocale (LC_ALL, "C");
+    EXPECT_EQ (text, c.text) << c.id << " " << c.value;
 }
 
 INSTANTIATE_TEST_SUITE_P (
