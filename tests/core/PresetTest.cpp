@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <array>
+#include <clocale>
+#include <locale>
 #include <vector>
 
 namespace
@@ -326,6 +328,36 @@ TEST_F (Presets, SavingWritesTheFileFormatAndBecomesTheCurrentPreset)
     int clamped = -1;
     ASSERT_TRUE (load (file, error, clamped)) << error;
     EXPECT_EQ (clamped, 0);
+    EXPECT_EQ (allValues(), saved);
+}
+
+// A host application may install a C++ locale with a comma decimal and a thousands separator.
+TEST_F (Presets, APresetSavedUnderTheHostsCppLocaleLoadsAnywhere)
+{
+    std::locale german;
+    try
+    {
+        german = std::locale ("de_DE.UTF-8");
+    }
+    catch (const std::runtime_error&)
+    {
+        GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+    }
+    set ("release", 1234.0f);
+    set ("threshold", -21.5f);
+    const auto file = userFolder().getChildFile ("Localised.kl24preset");
+    file.getParentDirectory().createDirectory();
+    juce::String error;
+    const auto previous = std::locale::global (german);
+    const bool written = processor.savePreset (file, error);
+    std::locale::global (previous);
+    std::setlocale (LC_ALL, "C");
+    ASSERT_TRUE (written) << error;
+
+    const auto saved = allValues();
+    set ("release", 100.0f);
+    int clamped = -1;
+    ASSERT_TRUE (load (file, error, clamped)) << error;
     EXPECT_EQ (allValues(), saved);
 }
 

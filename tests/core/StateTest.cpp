@@ -1,7 +1,9 @@
 #include "SessionFixture.h"
 #include "UserSettings.h"
 
+#include <clocale>
 #include <cmath>
+#include <locale>
 #include <optional>
 #include <vector>
 
@@ -312,6 +314,40 @@ TEST_F (State, ANewInstanceSavesNoWindowScale)
     EXPECT_EQ (xml->getChildByName ("ABSound"), nullptr);
     EXPECT_FALSE (xml->hasAttribute ("abSlot"));
     EXPECT_EQ (xml->getDoubleAttribute ("vuReference"), -18.0);
+}
+
+// A host application may install a C++ locale with a comma decimal and a thousands separator for
+// the whole process; sessions and presets saved there must read back anywhere.
+TEST_F (State, ASessionSavedUnderTheHostsCppLocaleRestoresEveryValue)
+{
+    std::locale german;
+    try
+    {
+        german = std::locale ("de_DE.UTF-8");
+    }
+    catch (const std::runtime_error&)
+    {
+        GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
+    }
+    setSound (storedSound, 2, -10.0f, 1.25f);
+    set ("release", 1750.0f);
+    processor.switchAB();
+    set ("release", 1234.0f);
+    const auto previous = std::locale::global (german);
+    const auto blob = saved();
+    std::locale::global (previous);
+    std::setlocale (LC_ALL, "C");
+
+    KL24Processor restored;
+    ASSERT_TRUE (restored.restoreState (blob.getData(), static_cast<int> (blob.getSize())));
+    for (const auto& [id, v] : allValues())
+        EXPECT_NEAR (restored.parameters.getParameter (id)->convertFrom0to1 (restored.parameters.getParameter (id)->getValue()), v, 1.0e-4f)
+            << id;
+    EXPECT_FLOAT_EQ (restored.vuReference.load(), -10.0f);
+    EXPECT_FLOAT_EQ (restored.editorScale(), 1.25f);
+    restored.switchAB();
+    EXPECT_NEAR (restored.parameters.getParameter ("release")->convertFrom0to1 (restored.parameters.getParameter ("release")->getValue()),
+                 1750.0f, 1.0e-3f);
 }
 
 // Hosts compare saved states to tell whether a session changed.
