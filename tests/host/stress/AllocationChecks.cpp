@@ -46,64 +46,59 @@ struct CountedBlocks
     }
 };
 
+// Every block size from 1 to 4096 once, with parameter changes every 64 blocks and a state
+// restore every 512.
+template <typename Sample>
+void expectNoHeapCallAtAnySize (Format format, double rate, bool doublePrecision)
+{
+    PluginLoader loader (format);
+    auto hosted = loadPlugin (loader, rate, largestBlock);
+    ASSERT_NE (hosted, nullptr);
+    auto& plugin = hosted->plugin();
+    if (doublePrecision)
+        plugin.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
+    ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
+
+    // A second sound to restore now and then: everything on, external key.
+    hosted->applyHotSettings (true);
+    const auto hotState = hosted->state();
+    hosted->applyHotSettings (false);
+
+    hosted->prepare (rate, largestBlock);
+    const auto parameters = hosted->pluginParameters();
+    std::mt19937 random (static_cast<std::uint32_t> (rate));
+    std::uniform_real_distribution<float> value (0.0f, 1.0f);
+    std::uniform_int_distribution<size_t> pick (0, parameters.size() - 1);
+    const auto bypass = hosted->find ("Bypass");
+
+    Noise noise (42, 0.5);
+    CountedBlocks counted;
+    juce::AudioBuffer<Sample> buffer (hosted->bufferChannels(), largestBlock);
+    for (int size = 1; size <= largestBlock; ++size)
+    {
+        if (size % 64 == 0)
+            for (int i = 0; i < 3; ++i)
+                if (auto* p = parameters[pick (random)]; p != bypass)
+                    p->setValue (value (random));
+        if (size % 512 == 256)
+            hosted->restore (hotState);
+
+        buffer.setSize (buffer.getNumChannels(), size, false, false, true);
+        noise.fill (buffer, 0, buffer.getNumChannels());
+        counted.process (*hosted, buffer);
+    }
+    EXPECT_EQ (counted.blocksWithHeapCalls, 0u) << counted.describe();
+}
+
 using RateCase = std::tuple<Format, int>;
 
 class AudioThreadHeap : public ::testing::TestWithParam<RateCase>
 {
-protected:
-    template <typename Sample>
-    void runEverySize (bool doublePrecision)
-    {
-        const auto [format, rateHz] = GetParam();
-        const double rate = rateHz;
-        PluginLoader loader (format);
-        auto hosted = loadPlugin (loader, rate, largestBlock);
-        ASSERT_NE (hosted, nullptr);
-        auto& plugin = hosted->plugin();
-        if (doublePrecision)
-            plugin.setProcessingPrecision (juce::AudioProcessor::doublePrecision);
-        ASSERT_TRUE (hosted->setLayout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo()));
-
-        // A second sound to restore now and then: everything on, external key.
-        hosted->applyHotSettings (true);
-        const auto hotState = hosted->state();
-        hosted->applyHotSettings (false);
-
-        hosted->prepare (rate, largestBlock);
-        const auto parameters = hosted->pluginParameters();
-        std::mt19937 random (static_cast<std::uint32_t> (rate));
-        std::uniform_real_distribution<float> value (0.0f, 1.0f);
-        std::uniform_int_distribution<size_t> pick (0, parameters.size() - 1);
-        const auto bypass = hosted->find ("Bypass");
-
-        Noise noise (42, 0.5);
-        CountedBlocks counted;
-        juce::AudioBuffer<Sample> buffer (hosted->bufferChannels(), largestBlock);
-        for (int size = 1; size <= largestBlock; ++size)
-        {
-            if (size % 64 == 0)
-                for (int i = 0; i < 3; ++i)
-                    if (auto* p = parameters[pick (random)]; p != bypass)
-                        p->setValue (value (random));
-            if (size % 512 == 256)
-                hosted->restore (hotState);
-
-            buffer.setSize (buffer.getNumChannels(), size, false, false, true);
-            noise.fill (buffer, 0, buffer.getNumChannels());
-            counted.process (*hosted, buffer);
-        }
-        EXPECT_EQ (counted.blocksWithHeapCalls, 0u) << counted.describe();
-    }
 };
 
-TEST_P (AudioThreadHeap, NoHeapCallAtAnyBlockSize) { runEverySize<float> (false); }
-
-TEST_P (AudioThreadHeap, NoHeapCallInDoublePrecision)
+TEST_P (AudioThreadHeap, NoHeapCallAtAnyBlockSize)
 {
-    const auto [format, rate] = GetParam();
-    if (format == Format::lv2 || rate != 48000)
-        GTEST_SKIP() << "double precision: VST3 at 48 kHz";
-    runEverySize<double> (true);
+    expectNoHeapCallAtAnySize<float> (std::get<0> (GetParam()), std::get<1> (GetParam()), false);
 }
 
 INSTANTIATE_TEST_SUITE_P (Rates,
@@ -114,6 +109,19 @@ INSTANTIATE_TEST_SUITE_P (Rates,
                           {
                               return formatName (std::get<0> (rateCase.param)) + "_" + std::to_string (std::get<1> (rateCase.param));
                           });
+
+class AudioThreadHeapDouble : public HostCheck
+{
+};
+
+TEST_P (AudioThreadHeapDouble, NoHeapCallAtAnyBlockSizeInDoublePrecision)
+{
+    if (isLv2())
+        GTEST_SKIP() << "LV2 carries single precision only";
+    expectNoHeapCallAtAnySize<double> (GetParam(), 48000.0, true);
+}
+
+KL24_FOR_EACH_FORMAT (AudioThreadHeapDouble);
 
 // Some hosts send a block larger than the size they prepared with.
 class OversizedBlocks : public HostCheck

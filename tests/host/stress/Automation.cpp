@@ -17,11 +17,20 @@ AutomationRun runAutomation (const Hosted& hosted, double sampleRate, double sec
 
     AutomationRun run;
     std::atomic<bool> done { false };
+    if (auto* first = hosted.hostParameters().getFirst())
+        first->setValue (0.5f);
     std::thread audio ([&]
     {
         const int channels = hosted.bufferChannels();
         juce::AudioBuffer<float> buffer (channels, block);
         Noise noise (17, 0.7);
+
+        // A host's audio thread is long-lived. The dynamic linker allocates a loaded library's
+        // thread-local storage the first time a thread touches it (JUCE's VST3 wrapper does on a
+        // thread's first parameter change), once per thread; this block stands for that earlier life.
+        buffer.clear();
+        hosted.process (buffer);
+
         BadSamples bad;
         const auto blocks = static_cast<std::int64_t> (seconds * sampleRate) / block;
         double totalMs = 0.0;

@@ -1,5 +1,6 @@
 // Session state as hosts save, restore and mangle it.
 #include "AllocationCounter.h"
+#include "ScopedLocale.h"
 #include "Signals.h"
 #include "StressHost.h"
 
@@ -278,6 +279,34 @@ TEST_P (State, AFreshInstanceRestoresEveryParameterAndRendersBitIdentically)
     ASSERT_EQ (x.size(), y.size());
     for (size_t i = 0; i < x.size(); ++i)
         ASSERT_EQ (x[i], y[i]) << "sample " << i;
+}
+
+TEST_P (State, SavedUnderACommaDecimalLocaleRestoresTheSameSoundElsewhere)
+{
+    auto original = load();
+    auto fresh = load();
+    ASSERT_TRUE (original != nullptr && fresh != nullptr);
+    shapeSound (*original, 5);
+    original->set ("Release", 1157.0);
+    settle (*original);
+    juce::MemoryBlock saved;
+    {
+        ScopedLocale german ("de_DE.UTF-8");
+        ASSERT_TRUE (german.active) << "the de_DE.UTF-8 locale is missing: scripts/setup.sh generates it";
+        saved = original->state();
+    }
+    fresh->restore (saved);
+    settle (*fresh);
+    EXPECT_EQ (pluginXmlOf (GetParam(), fresh->state()), pluginXmlOf (GetParam(), saved));
+    const auto a = original->pluginParameters();
+    const auto b = fresh->pluginParameters();
+    for (size_t i = 0; i < a.size(); ++i)
+    {
+        if (isLv2())
+            EXPECT_NEAR (a[i]->getValue(), b[i]->getValue(), 0.006) << a[i]->getName (64);
+        else
+            EXPECT_EQ (b[i]->getCurrentValueAsText(), a[i]->getCurrentValueAsText()) << a[i]->getName (64);
+    }
 }
 
 TEST_P (State, HostileBlobsNeverCrashNorLeaveAParameterNonFinite)

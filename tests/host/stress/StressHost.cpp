@@ -136,8 +136,10 @@ bool Hosted::setLayout (const juce::AudioChannelSet& main, const juce::AudioChan
 
 void Hosted::prepare (double sampleRate, int maxBlock) const
 {
-    instance->setRateAndBufferSizeDetails (sampleRate, maxBlock);
+    // JUCE's VST3 hosting skips a prepare whose rate and size it already has, so the details are
+    // set afterwards, as the hosting itself does.
     instance->prepareToPlay (sampleRate, maxBlock);
+    instance->setRateAndBufferSizeDetails (sampleRate, maxBlock);
 }
 
 int Hosted::bufferChannels() const
