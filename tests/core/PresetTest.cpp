@@ -334,21 +334,15 @@ TEST_F (Presets, SavingWritesTheFileFormatAndBecomesTheCurrentPreset)
 // A host application may install a C++ locale with a comma decimal and a thousands separator.
 TEST_F (Presets, APresetSavedUnderTheHostsCppLocaleLoadsAnywhere)
 {
-    std::locale german;
-    try
-    {
-        german = std::locale ("de_DE.UTF-8");
-    }
-    catch (const std::runtime_error&)
-    {
+    const auto german = germanLocale();
+    if (! german)
         GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
-    }
     set ("release", 1234.0f);
     set ("threshold", -21.5f);
     const auto file = userFolder().getChildFile ("Localised.kl24preset");
     file.getParentDirectory().createDirectory();
     juce::String error;
-    const auto previous = std::locale::global (german);
+    const auto previous = std::locale::global (*german);
     const bool written = processor.savePreset (file, error);
     std::locale::global (previous);
     std::setlocale (LC_ALL, "C");

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 // A processor whose user folders (presets, settings) live in a scratch folder of its own.
@@ -58,6 +61,19 @@ protected:
     }
 
     juce::File userFolder() const { return KL24Processor::userPresetFolder(); }
+
+    /** A comma-decimal, digit-grouping locale that a host may install for its whole process. */
+    static std::optional<std::locale> germanLocale()
+    {
+        try
+        {
+            return std::locale ("de_DE.UTF-8");
+        }
+        catch (const std::runtime_error&)
+        {
+            return std::nullopt;
+        }
+    }
 
     /** Writes a file (and its folders) below the user preset folder. */
     juce::File writeUserFile (const juce::String& relativePath, const juce::String& text)

@@ -320,20 +320,14 @@ TEST_F (State, ANewInstanceSavesNoWindowScale)
 // the whole process; sessions and presets saved there must read back anywhere.
 TEST_F (State, ASessionSavedUnderTheHostsCppLocaleRestoresEveryValue)
 {
-    std::locale german;
-    try
-    {
-        german = std::locale ("de_DE.UTF-8");
-    }
-    catch (const std::runtime_error&)
-    {
+    const auto german = germanLocale();
+    if (! german)
         GTEST_SKIP() << "de_DE.UTF-8 locale not installed";
-    }
     setSound (storedSound, 2, -10.0f, 1.25f);
     set ("release", 1750.0f);
     processor.switchAB();
     set ("release", 1234.0f);
-    const auto previous = std::locale::global (german);
+    const auto previous = std::locale::global (*german);
     const auto blob = saved();
     std::locale::global (previous);
     std::setlocale (LC_ALL, "C");
