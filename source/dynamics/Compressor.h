@@ -181,6 +181,9 @@ private:
     template <typename Sample>
     void processBlock (Sample* const* channels, int numChannels, int numSamples,
                        const Sample* const* sidechain, int numSidechainChannels) noexcept;
+    template <typename Sample>
+    void processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
+                        bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept;
     void advanceSmoothers() noexcept;
     double detect (DetectorState& state, double peak, double linkedMeanSquare, double adaptiveAmount, double& level) noexcept;
     void updateDerived() noexcept;
