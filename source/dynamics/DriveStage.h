@@ -67,6 +67,8 @@ private:
     // The same taps repeated for both lanes, so the paired kernel loads them without shuffling.
     alignas (16) std::array<double, 2 * numTaps> tapPairs {};
     alignas (16) std::array<std::array<double, 2 * inputLength>, oversampling> phaseTapPairs {};
+    // tapPairs newest first, as the decimation walks its window oldest first
+    alignas (16) std::array<double, 2 * numTaps> reversedTapPairs {};
     std::array<double, 101> compensation {};
     double dcCoefficient = 0.0;
 
