@@ -401,35 +401,45 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
     const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
     const double airAmount = value (air);
     const bool telemetryOn = historyOn || scopeOn;
+    double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
+    {
+        double in[maxChannels][steadyLength];
+        for (int c = 0; c < nch; ++c)
+            for (int i = 0; i < count; ++i)
+                in[c][i] = gains[c][i] * t[c][i];
+        if (nch == 2)
+        {
+            driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count, driveNow,
+                                     preGain, warmthNow);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                driveStage.process (in[0][i], 0, driveNow, preGain, warmthNow);
+                clean[0][i] = driveStage.getLastClean (0);
+                deviation[0][i] = driveStage.getLastDeviation (0);
+            }
+        }
+    }
+
     double D = 0.0;
     for (int i = 0; i < count; ++i)
     {
         const int n = first + i;
-        double coloured[maxChannels] {};
-        if (nch == 2)
-        {
-            const double in[2] = { gains[0][i] * t[0][i], gains[1][i] * t[1][i] };
-            driveStage.processPair (in, coloured, driveNow, preGain, warmthNow);
-        }
-        else
-        {
-            coloured[0] = driveStage.process (gains[0][i] * t[0][i], 0, driveNow, preGain, warmthNow);
-        }
-
         double envelopeMaximum = 0.0;
         for (int c = 0; c < nch; ++c)
         {
             envelopeMaximum = std::max (envelopeMaximum, envelopes[c][i]);
             auto& state = channelState[static_cast<std::size_t> (c)];
-            const double y = coloured[c] * compensation;
+            const double y = (clean[c][i] + deviation[c][i]) * compensation;
             const double yf = airShelf.process (y, state.air);
             const double ya = isExactly (airAmount, 0.0) ? y : y + (yf - y) * airAmount;
 
             if (telemetryOn)
             {
-                const double clean = driveStage.getLastClean (c);
-                const double colour = isExactly (compensation, 1.0) ? driveStage.getLastDeviation (c) : y - clean;
-                const double cleanShown = clean * A;
+                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
+                const double cleanShown = clean[c][i] * A;
                 const double difference = ((ya - y) + colour) * A * M;
                 if (historyOn)
                     history.add (cleanShown, difference);

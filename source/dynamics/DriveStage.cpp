@@ -384,6 +384,58 @@ void DriveStage::processPair (const double (&x)[2], double (&out)[2], double dri
     }
 }
 
+void DriveStage::processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2],
+                               int count, double drive, double preGain, double warmth) noexcept
+{
+    alignChannels();
+    // Quiet: no drive, both oversampled rings all zeros (more than 128 zeros written) and no DC
+    // left. Then every phase writes a zero over a zero, skips the decimation and keeps the count.
+    const bool quiet = ! (drive > 0.0) && channels[0].silenceCount > silenceThreshold
+                       && channels[1].silenceCount > silenceThreshold && isExactly (channels[0].dcState, 0.0)
+                       && isExactly (channels[1].dcState, 0.0);
+    if (! quiet)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            double out[2];
+            processPair ({ x[0][i], x[1][i] }, out, drive, preGain, warmth);
+            for (int l = 0; l < 2; ++l)
+            {
+                clean[l][i] = channels[static_cast<std::size_t> (l)].lastClean;
+                deviation[l][i] = channels[static_cast<std::size_t> (l)].lastDeviation;
+            }
+        }
+        return;
+    }
+
+    int pos = channels[0].inputPosition;
+    for (int i = 0; i < count; ++i)
+    {
+        const Pair in { x[0][i], x[1][i] };
+        BothLanes::store (inputHistory.data(), pos, in);
+        BothLanes::store (inputHistory.data(), pos + inputLength, in);
+        pos = pos + 1 == inputLength ? 0 : pos + 1;
+        for (int l = 0; l < 2; ++l)
+        {
+            clean[l][i] = channels[static_cast<std::size_t> (l)].dry.push (x[l][i]);
+            deviation[l][i] = 0.0;
+        }
+    }
+    const int osPos = (channels[0].oversampledPosition + oversampling * count) % numTaps;
+    for (int l = 0; l < 2; ++l)
+    {
+        auto& c = channels[static_cast<std::size_t> (l)];
+        c.inputPosition = pos;
+        c.oversampledPosition = osPos;
+        c.dcState = 0.0;
+        if (count > 0)
+        {
+            c.lastClean = clean[l][count - 1];
+            c.lastDeviation = 0.0;
+        }
+    }
+}
+
 void DriveStage::alignChannels() noexcept
 {
     auto align = [] (double* history, int length, int target, int& position) {

@@ -29,6 +29,11 @@ public:
     /** Both channels at once; gives exactly what two calls of process would give. */
     void processPair (const double (&x)[2], double (&out)[2], double drive, double preGain, double warmth) noexcept;
 
+    /** count samples of both channels; clean and deviation receive what getLastClean and
+        getLastDeviation would give after each of count calls of processPair. */
+    void processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2], int count,
+                       double drive, double preGain, double warmth) noexcept;
+
     /** Level compensation gain for the symmetric curve at drive amount / 100 (amount 0 to 100). */
     double getCompensation (int amount) const noexcept { return compensation[static_cast<std::size_t> (amount)]; }
 
