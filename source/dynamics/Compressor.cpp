@@ -334,9 +334,17 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
                 }
                 if (peakHold < stateFloor)
                     peakHold = 0.0;
-                const double peakValue = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
-                const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
-                det[i] = peakValue + (rms - peakValue) * rmsShare;
+                det[i] = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
+            }
+            // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
+            if (! isExactly (rmsShare, 0.0))
+                for (int i = 0; i < count; ++i)
+                {
+                    const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
+                    det[i] = det[i] + (rms - det[i]) * rmsShare;
+                }
+            for (int i = 0; i < count; ++i)
+            {
                 detMax = std::max (detMax, det[i]);
             }
             s.peakHold = peakHold;
@@ -344,7 +352,10 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
             detectorMaximum = detMax;
 
             for (int i = 0; i < count; ++i)
-                r[i] = 20.0 * fastmath::log10 (std::max (det[i], levelFloor)) - thresholdNow;
+                r[i] = std::max (det[i], levelFloor);
+            fastmath::log10Block (r, r, count);
+            for (int i = 0; i < count; ++i)
+                r[i] = 20.0 * r[i] - thresholdNow;
             if (kneeWidth <= 0.0)
             {
                 for (int i = 0; i < count; ++i)
@@ -383,7 +394,8 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
             s.envelope = envelope;
 
             for (int i = 0; i < count; ++i)
-                gains[c][i] = fastmath::exp10 ((makeupNow - envelopes[c][i]) / 20.0);
+                gains[c][i] = (makeupNow - envelopes[c][i]) / 20.0;
+            fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)
         {
@@ -423,6 +435,18 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
         }
     }
 
+    // The air shelf runs every sample, on both channels at once.
+    double coloured[maxChannels][steadyLength], shelved[maxChannels][steadyLength];
+    for (int c = 0; c < nch; ++c)
+        for (int i = 0; i < count; ++i)
+            coloured[c][i] = (clean[c][i] + deviation[c][i]) * compensation;
+    if (nch == 2)
+        airShelf.processPairs ({ coloured[0], coloured[1] }, { shelved[0], shelved[1] }, count, channelState[0].air,
+                               channelState[1].air);
+    else
+        for (int i = 0; i < count; ++i)
+            shelved[0][i] = airShelf.process (coloured[0][i], channelState[0].air);
+
     double D = 0.0;
     for (int i = 0; i < count; ++i)
     {
@@ -432,8 +456,7 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
         {
             envelopeMaximum = std::max (envelopeMaximum, envelopes[c][i]);
             auto& state = channelState[static_cast<std::size_t> (c)];
-            const double y = (clean[c][i] + deviation[c][i]) * compensation;
-            const double yf = airShelf.process (y, state.air);
+            const double y = coloured[c][i], yf = shelved[c][i];
             const double ya = isExactly (airAmount, 0.0) ? y : y + (yf - y) * airAmount;
 
             if (telemetryOn)
