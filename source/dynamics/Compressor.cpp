@@ -447,31 +447,42 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
         for (int i = 0; i < count; ++i)
             shelved[0][i] = airShelf.process (coloured[0][i], channelState[0].air);
 
-    double D = 0.0;
-    for (int i = 0; i < count; ++i)
-    {
-        const int n = first + i;
-        double envelopeMaximum = 0.0;
-        for (int c = 0; c < nch; ++c)
+    double wet[maxChannels][steadyLength];
+    for (int c = 0; c < nch; ++c)
+        for (int i = 0; i < count; ++i)
         {
-            envelopeMaximum = std::max (envelopeMaximum, envelopes[c][i]);
-            auto& state = channelState[static_cast<std::size_t> (c)];
-            const double y = coloured[c][i], yf = shelved[c][i];
-            const double ya = isExactly (airAmount, 0.0) ? y : y + (yf - y) * airAmount;
+            const double y = coloured[c][i];
+            wet[c][i] = isExactly (airAmount, 0.0) ? y : y + (shelved[c][i] - y) * airAmount;
+        }
 
-            if (telemetryOn)
+    if (telemetryOn)
+        for (int i = 0; i < count; ++i)
+        {
+            for (int c = 0; c < nch; ++c)
             {
+                const double y = coloured[c][i];
                 const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
                 const double cleanShown = clean[c][i] * A;
-                const double difference = ((ya - y) + colour) * A * M;
+                const double difference = ((wet[c][i] - y) + colour) * A * M;
                 if (historyOn)
                     history.add (cleanShown, difference);
                 if (scopeOn && c == 0)
                     scope.feed (cleanShown, cleanShown + difference);
             }
+            if (historyOn)
+                history.endSample();
+        }
 
-            const double dDry = state.dry.push (d[c][i]);
-            const double dTrim = state.trimmed.push (t[c][i]);
+    for (int c = 0; c < nch; ++c)
+    {
+        auto& state = channelState[static_cast<std::size_t> (c)];
+        double dry[steadyLength], trimmed[steadyLength];
+        state.dry.pushRun (d[c], dry, count);
+        state.trimmed.pushRun (t[c], trimmed, count);
+        Sample* const output = channels[c] + first;
+        for (int i = 0; i < count; ++i)
+        {
+            const double ya = wet[c][i], dDry = dry[i], dTrim = trimmed[i];
             double m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
             m *= og;
             if (! isExactly (F, 0.0))
@@ -487,13 +498,14 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
                     kk = kk + (safetyClip (kk) - kk) * F;
                 out = isExactly (L, 1.0) ? kk : out + (kk - out) * L;
             }
-            channels[c][n] = static_cast<Sample> (out);
+            output[i] = static_cast<Sample> (out);
         }
-
-        if (historyOn)
-            history.endSample();
-        D = reductionDelay.push (envelopeMaximum);
     }
+
+    double D = 0.0;
+    for (int i = 0; i < count; ++i)
+        D = reductionDelay.push (nch == 2 ? std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i])
+                                          : std::max (0.0, envelopes[0][i]));
     gainReductionDb = isExactly (A, 0.0)   ? 0.0
                       : isExactly (A, 1.0) ? D
                                            : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
