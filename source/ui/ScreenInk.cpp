@@ -1,0 +1,37 @@
+#include "ui/ScreenInk.h"
+
+#include "ui/ScreenDrawing.h"
+
+namespace kl24::panel
+{
+void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter)
+{
+    const auto area = ui::screenDrawing::area();
+    const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    juce::Image ink (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
+                     juce::roundToInt ((float) area.getHeight() * scale), true);
+    {
+        juce::Graphics offscreen (ink);
+        offscreen.addTransform (juce::AffineTransform::translation (-area.toFloat().getTopLeft()).scaled (scale));
+        offscreen.reduceClipRegion (area);
+
+        for (auto* child : component.getChildren())
+        {
+            if (! child->isVisible() || ! child->getBoundsInParent().intersects (area))
+                continue;
+            juce::Graphics::ScopedSaveState saved (offscreen);
+            offscreen.addTransform (child->getTransform());
+            offscreen.reduceClipRegion (child->getBounds());
+            offscreen.setOrigin (child->getPosition());
+            child->paintEntireComponent (offscreen, false);
+        }
+
+        if (painter)
+            painter (offscreen);
+    }
+
+    ui::screenDrawing::aberration (g, ink, area.toFloat(), area.toFloat().getCentre());
+    ui::screenDrawing::glass (g);
+}
+} // namespace kl24::panel
