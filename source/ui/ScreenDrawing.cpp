@@ -22,7 +22,7 @@ void aberration (juce::Graphics&, const juce::Image&, juce::Rectangle<float>, ju
 
 void barSegment (juce::Graphics& g, juce::Rectangle<float> r, bool roundLeft, bool roundRight, bool pressed)
 {
-    using tamsel::bar::palette;
+    namespace palette = tamsel::bar::palette;
     juce::Path shape;
     shape.addRoundedRectangle (r.getX(), r.getY(), r.getWidth(), r.getHeight(), 4.8f, 4.8f,
                                roundLeft, roundRight, roundLeft, roundRight);

@@ -377,7 +377,7 @@ namespace
 
     void paintPanel (juce::Graphics& g, float) { PanelMock().paint (g); }
 
-    // The logo and a primary knob enlarged, to judge the inlay, the wear and the collar.
+    // The logo and the lower right corner enlarged, to judge the inlay, the wear, the switch and the fader.
     void paintDetail (juce::Graphics& g, float)
     {
         PanelMock mock;
@@ -388,8 +388,8 @@ namespace
             mock.paint (g);
         }
         juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::translation (-20.0f, -62.0f).scaled (3.0f).translated (0.0f, 186.0f));
-        g.reduceClipRegion (20, 62, 400, 110);
+        g.addTransform (juce::AffineTransform::translation (-760.0f, -205.0f).scaled (3.0f).translated (0.0f, 186.0f));
+        g.reduceClipRegion (760, 205, 400, 110);
         mock.paint (g);
     }
 
