@@ -1,7 +1,7 @@
 #include "ui/PowerButton.h"
 
 #include "ui/BarPalette.h"
-#include "ui/ScreenDrawing.h"
+#include "ui/BarSegment.h"
 
 namespace tamsel::bar
 {
@@ -31,7 +31,7 @@ juce::Path PowerButton::symbol (juce::Rectangle<float> bounds, float& strokeWidt
 void PowerButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto bounds = getLocalBounds().toFloat();
-    kl24::ui::screenDrawing::barSegment (g, bounds, roundLeft, true, false);
+    drawBarSegment (g, bounds, roundLeft, true, false);
 
     float s = 0.0f;
     const auto path = symbol (bounds, s);

@@ -1,12 +1,14 @@
 #include "ui/ScreenInk.h"
 
-#include "ui/ScreenDrawing.h"
+#include "editor/screen/Geometry.h"
+#include "ui/Aberration.h"
+#include "ui/Lcd.h"
 
 namespace kl24::panel
 {
 void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter)
 {
-    const auto area = ui::screenDrawing::area();
+    const auto area = screen::area;
     const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
 
     juce::Image ink (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
@@ -31,7 +33,7 @@ void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::f
             painter (offscreen);
     }
 
-    ui::screenDrawing::aberration (g, ink, area.toFloat(), area.toFloat().getCentre());
-    ui::screenDrawing::glass (g);
+    screen::drawAberration (g, ink, area.toFloat(), area.toFloat().getCentre());
+    screen::drawGlass (g);
 }
 } // namespace kl24::panel

@@ -14,7 +14,9 @@
 #include "ui/ProductLogo.h"
 #include "ui/RackLookAndFeel.h"
 #include "ui/RackSlider.h"
-#include "ui/ScreenDrawing.h"
+#include "ui/Lcd.h"
+#include "ui/StereoMeter.h"
+#include "ui/ScreenInk.h"
 #include "ui/ThumbSwitch.h"
 
 #include <array>
@@ -110,9 +112,11 @@ namespace
         ThumbSwitch adaptive { "Adaptive recovery", "ON", "OFF", true };
         tamsel::bar::PowerButton power { "On" };
         std::unique_ptr<InputTrimControl> trim;
+        juce::Component editor;
 
         PanelMock()
         {
+            editor.setSize (panel::panelWidth, panel::panelHeight);
             logo.load (BinaryData::product_logo_svg, (size_t) BinaryData::product_logo_svgSize);
             brand.load (BinaryData::maker_mark_svg, (size_t) BinaryData::maker_mark_svgSize);
 
@@ -185,18 +189,33 @@ namespace
 
             lighting::topOcclusion (g, { 0.0f, 0.0f, (float) panel::panelWidth, (float) panel::panelHeight });
 
-            // The LCD and the meters are another concern's drawings; a plain window marks their place.
-            const auto screen = ui::screenDrawing::area().toFloat();
-            g.setColour (juce::Colour (0xff0a0b0c));
-            g.fillRoundedRectangle (screen.expanded (2.5f), 6.0f);
-            g.setGradientFill ({ juce::Colour (0xffc6e7f2), screen.getCentreX(), screen.getCentreY() - 10.0f,
-                                 juce::Colour (0xff98cbde), screen.getX(), screen.getY(), true });
-            g.fillRoundedRectangle (screen, 4.0f);
-            for (const auto& meter : { juce::Rectangle<float> (986.0f, 228.6f, 23.0f, 70.8f), juce::Rectangle<float> (1119.0f, 228.6f, 23.0f, 70.8f) })
-            {
-                g.setColour (juce::Colour (0xff101212));
-                g.fillRoundedRectangle (meter, 1.6f);
-            }
+            screen::drawLcd (g);
+        }
+
+        // Stand-in screen content: a page title, a rule and a line of readout.
+        void paintScreen (juce::Graphics& g) const
+        {
+            const juce::Colour ink (0xff0a1b29);
+            g.setColour (ink);
+            g.setFont (lookAndFeel.utilityFont (12.5f));
+            g.drawText ("METER", juce::Rectangle<float> (421.0f, 33.0f, 288.0f, 14.0f), juce::Justification::centredLeft, false);
+            g.setFont (lookAndFeel.utilityFont (17.0f));
+            g.drawText ("-4.2 dB", juce::Rectangle<float> (421.0f, 80.0f, 300.0f, 30.0f), juce::Justification::centred, false);
+            g.setColour (ink.withAlpha (0.16f));
+            g.fillRect (juce::Rectangle<float> (421.0f, 167.0f, 312.0f, 1.0f));
+            g.setColour (ink);
+            g.setFont (lookAndFeel.utilityFont (12.5f));
+            g.drawText ("THRESHOLD   -18.0 dB", juce::Rectangle<float> (421.0f, 171.0f, 170.0f, 20.0f), juce::Justification::centredLeft, false);
+        }
+
+        void paintMeters (juce::Graphics& g) const
+        {
+            const std::array<tamsel::MeterChannel, 2> inputs { { { 0.5f, 0.7f, 0.0f, 0.0f }, { 0.45f, 0.6f, 0.0f, 0.0f } } };
+            const std::array<tamsel::MeterChannel, 2> outputs { { { 0.8f, 0.95f, 0.0f, 0.0f }, { 0.7f, 1.0f, 0.0f, 1.0f } } };
+            juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (juce::AffineTransform::scale (1.2f).translated (943.24f, 228.6f));
+            tamsel::drawStereoMeter (g, { 37.0f, 0.0f, 16.8f, 59.0f }, true, lookAndFeel.utilityFont (10.0f), inputs, juce::Colour (0xff42b9ff));
+            tamsel::drawStereoMeter (g, { 148.0f, 0.0f, 16.8f, 59.0f }, false, lookAndFeel.utilityFont (10.0f), outputs, juce::Colour (0xff42b9ff));
         }
 
         void paint (juce::Graphics& g)
@@ -209,7 +228,9 @@ namespace
             paintChild (g, adaptive);
             paintChild (g, power);
             paintChild (g, *trim);
-            ui::screenDrawing::glass (g);
+            paintMeters (g);
+            paintScreen (g);
+            panel::paintScreenInk (g, editor, [this] (juce::Graphics& ink) { paintScreen (ink); });
         }
     };
 
