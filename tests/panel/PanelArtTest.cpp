@@ -100,6 +100,9 @@ TEST_F (PanelArt, SvgPathOfInvalidTextIsEmptyAndOfTheIconsFillsTheirViewBox)
         EXPECT_TRUE (juce::Rectangle<float> (0.0f, 0.0f, 16.0f, 11.0f).expanded (0.01f).contains (bounds)) << bounds.toString();
     }
 
+    // Three rows of a mark and a bar, 14 x 11 units like the icons.
+    EXPECT_EQ (kl24::panel::presetsGlyph().getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 14.0f, 11.0f));
+
     // The floppy disk's label window is a hole, not ink.
     const auto save = kl24::panel::svgPath (BinaryData::save_icon_svg, (size_t) BinaryData::save_icon_svgSize);
     EXPECT_FALSE (save.contains (8.0f, 8.0f));
