@@ -51,7 +51,6 @@ target_include_directories(KL24 PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/source")
 
 target_link_libraries(KL24
     PRIVATE
-        kl24_warnings
         juce::juce_audio_utils
         juce::juce_audio_processors
         juce::juce_audio_formats
@@ -70,3 +69,11 @@ target_compile_definitions(kl24_shared INTERFACE $<TARGET_PROPERTY:KL24,COMPILE_
 
 add_subdirectory(resources)
 add_subdirectory(source)
+
+# The warnings-as-errors apply to the project's own files in the shared code, never to JUCE's.
+get_target_property(_kl24_sources KL24 SOURCES)
+list(FILTER _kl24_sources INCLUDE REGEX "^${CMAKE_SOURCE_DIR}/source/")
+get_target_property(_kl24_warning_flags kl24_warnings INTERFACE_COMPILE_OPTIONS)
+get_target_property(_juce_warning_flags juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
+set_source_files_properties(${_kl24_sources} TARGET_DIRECTORY KL24
+    PROPERTIES COMPILE_OPTIONS "${_juce_warning_flags};${_kl24_warning_flags}")

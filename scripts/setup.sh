@@ -50,7 +50,9 @@ fi
 # JUCE from Debian's source archive, through a private apt configuration so the
 # system's sources are never touched.
 juce_tree="$cache/juce-8.0.6"
-if [ ! -f "$juce_tree/.kl24-ready" ]; then
+# The tree is made again whenever the project's own patches change.
+patch_stamp="$(cat "$root"/scripts/juce-patches/*.patch 2>/dev/null | sha256sum | cut -d' ' -f1)"
+if [ "$(cat "$juce_tree/.kl24-ready" 2>/dev/null)" != "$patch_stamp" ]; then
   apt_dir="$cache/apt"
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/src"
   echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian trixie main" \
@@ -75,9 +77,9 @@ if [ ! -f "$juce_tree/.kl24-ready" ]; then
     || fail "dpkg-source could not unpack $(basename "$dsc")."
   for p in "$root"/scripts/juce-patches/*.patch; do
     [ -e "$p" ] || continue
-    patch -d "$juce_tree" -p1 -s < "$p" || fail "could not apply $(basename "$p") to the JUCE tree."
+    patch -d "$juce_tree" -p1 -s --binary < "$p" || fail "could not apply $(basename "$p") to the JUCE tree."
   done
-  touch "$juce_tree/.kl24-ready"
+  echo "$patch_stamp" > "$juce_tree/.kl24-ready"
 fi
 
 # Geist fonts from the npm registry.

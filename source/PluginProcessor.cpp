@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "BlockLevels.h"
+
 #include <cmath>
 
 namespace
@@ -22,14 +24,15 @@ void addTo (std::atomic<double>& target, double value) noexcept
     }
 }
 
-juce::AudioProcessor::BusesProperties busLayout()
+} // namespace
+
+juce::AudioProcessor::BusesProperties KL24Processor::busLayout()
 {
-    return juce::AudioProcessor::BusesProperties()
+    return BusesProperties()
         .withInput ("Input", juce::AudioChannelSet::stereo(), true)
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true)
         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
-} // namespace
 
 KL24Processor::KL24Processor()
     : AudioProcessor (busLayout()),
@@ -155,16 +158,9 @@ void KL24Processor::runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffe
         double blockSum = 0.0;
         for (int channel = 0; channel < n; ++channel)
         {
-            const auto* samples = buffer.getReadPointer (channel);
-            double peak = 0.0;
-            for (int i = 0; i < numSamples; ++i)
-            {
-                const auto value = static_cast<double> (samples[i]);
-                if (! std::isfinite (value))
-                    continue;
-                peak = std::max (peak, std::abs (value));
-                blockSum += value * value;
-            }
+            const auto levels = kl24::BlockLevels::measure (buffer.getReadPointer (channel), numSamples);
+            const auto peak = levels.peak;
+            blockSum += levels.sumSquares;
 
             const auto index = static_cast<size_t> (juce::jmin (channel, 1));
             raiseTo (inputPeak[index], static_cast<float> (compressor.getInputPeak (channel)));

@@ -77,6 +77,8 @@ public:
     std::atomic<float> vuReference { -18.0f };
 
 private:
+    static BusesProperties busLayout();
+
     template <typename Sample>
     void runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi, bool hostBypassed);
 

@@ -17,7 +17,7 @@ namespace
         const double scale = std::pow (10.0, decimals);
         const double rounded = std::round (std::abs (value) * scale) / scale;
         auto text = juce::String (rounded, decimals, false);
-        if (value < 0.0 && rounded != 0.0)
+        if (value < 0.0 && rounded > 0.0)
             text = "-" + text;
         return text;
     }
