@@ -33,6 +33,6 @@ bool writeCacheFile (const juce::File& target, int compressionLevel, const std::
 
 juce::String fingerprint (const void* data, size_t size)
 {
-    return juce::String::createHex (juce::String::toHexString (data, static_cast<int> (size)).hashCode64());
+    return juce::String::toHexString (juce::String::toHexString (data, static_cast<int> (size)).hashCode64());
 }
 } // namespace kl24::knob

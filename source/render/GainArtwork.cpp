@@ -52,7 +52,8 @@ Raster GainArtwork::loadOrBuildRaster (const juce::File& root)
 
     // The file is named after a small trace, so that a changed tracer never reads an older raster.
     juce::MemoryOutputStream probe;
-    for (const auto& sample : Raster (fingerprintSize, traceOptions).samples())
+    const Raster reference (fingerprintSize, traceOptions);
+    for (const auto& sample : reference.samples())
         put (probe, sample);
     const auto name = "gain-" + juce::String (rasterSize) + "-" + knob::fingerprint (probe.getData(), probe.getDataSize()) + ".raster";
     const auto file = root.getChildFile (name);

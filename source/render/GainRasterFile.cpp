@@ -101,7 +101,7 @@ void GainArtwork::write (const juce::File& file, const std::vector<Sample>& samp
     for (std::size_t i = 0; i < samples.size(); ++i)
         pack (bytes.get() + i * sampleBytes, samples[i]);
 
-    writeCacheFile (file, rasterCompression, [&] (juce::OutputStream& out) {
+    knob::writeCacheFile (file, rasterCompression, [&] (juce::OutputStream& out) {
         out.writeInt (rasterMagic);
         out.writeInt (rasterVersion);
         out.writeInt (static_cast<int> (samples.size()));

@@ -52,7 +52,7 @@ juce::Point<float> drawPlate (juce::Graphics& g, juce::Point<float> c, float r, 
 
 void drawDots (juce::Graphics& g, const juce::AffineTransform& t, float r, float k)
 {
-    for (const auto [diameter, y] : { std::pair { 0.06f * r, -0.66f * r }, std::pair { 0.052f * r, -0.9025f * r } })
+    for (const auto& [diameter, y] : { std::pair { 0.06f * r, -0.66f * r }, std::pair { 0.052f * r, -0.9025f * r } })
     {
         const auto centre = juce::Point<float> (0.0f, y).transformedBy (t);
         g.setColour (juce::Colours::black.withAlpha (0.35f));

@@ -70,7 +70,7 @@ Rgba Raster::pixel (int x, int y, double angle) const
         }
     }
 
-    if (weight == 0.0)
+    if (weight <= 0.0)
         return {};
     return { sum.r / weight, sum.g / weight, sum.b / weight, weight / 4.0 };
 }

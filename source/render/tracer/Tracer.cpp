@@ -266,7 +266,7 @@ Rgba shade (const Hit& hit, Vec towardsViewer, const Options& options, double v)
 Rgba marked (const Sample& sample, double angle, const Options& options)
 {
     Rgba colour { sample.r, sample.g, sample.b, sample.a };
-    if (sample.a == 0.0)
+    if (sample.a <= 0.0)
         return colour;
 
     const Hit& hit = sample.hit;
