@@ -60,14 +60,11 @@ juce::File BodyCache::diskFile (int size, int phase)
 
 juce::Image BodyCache::readBody (const juce::File& file, int size)
 {
-    if (size < 1 || ! file.existsAsFile())
+    const auto stream = size > 0 ? openCacheFile (file) : nullptr;
+    if (stream == nullptr)
         return {};
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::GZIPDecompressorInputStream zlib (&in, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    auto& zlib = *stream;
     if (zlib.readInt() != bodyMagic || zlib.readInt() != size || zlib.readInt() != size)
         return {};
 

@@ -1,6 +1,7 @@
 #include "render/BodyShader.h"
 
 #include "render/BodyShape.h"
+#include "render/ParallelRows.h"
 #include "render/Smoothstep.h"
 #include "render/ValueNoise.h"
 
@@ -144,13 +145,8 @@ juce::Image renderBody (Style style, int size, float phase)
 
     const double half = size / 2.0;
     const Shader shader (style, static_cast<double> (phase), 1.0 / half);
-    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
 
-    for (int i = 0; i < size; ++i)
-    {
-        if (job != nullptr && job->shouldExit())
-            return {};
-
+    const auto renderRow = [&] (int i) {
         for (int j = 0; j < size; ++j)
         {
             const double grain = static_cast<double> ((static_cast<long long> (j) * (17 * i + 1973) + 9277LL * i) % 101 - 50)
@@ -180,8 +176,22 @@ juce::Image renderBody (Style style, int size, float phase)
                 pixels.setPixelColour (j, i, juce::Colour (toByte (sum.r / inside), toByte (sum.g / inside), toByte (sum.b / inside),
                                                            toByte (inside * 255.0 / 9.0)));
         }
+    };
+
+    // A background job renders alone and stops between rows when asked; a render that someone
+    // waits for uses every core.
+    if (const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob())
+    {
+        for (int i = 0; i < size; ++i)
+        {
+            if (job->shouldExit())
+                return {};
+            renderRow (i);
+        }
+        return image;
     }
 
+    forEachRow (size, renderRow);
     return image;
 }
 } // namespace kl24::knob::detail

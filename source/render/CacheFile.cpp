@@ -31,6 +31,18 @@ bool writeCacheFile (const juce::File& target, int compressionLevel, const std::
     return false;
 }
 
+std::unique_ptr<juce::InputStream> openCacheFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    auto in = std::make_unique<juce::FileInputStream> (file);
+    if (! in->openedOk())
+        return {};
+
+    return std::make_unique<juce::GZIPDecompressorInputStream> (in.release(), true, juce::GZIPDecompressorInputStream::zlibFormat);
+}
+
 juce::String fingerprint (const void* data, size_t size)
 {
     return juce::String::toHexString (juce::String::toHexString (data, static_cast<int> (size)).hashCode64());

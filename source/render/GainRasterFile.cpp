@@ -72,14 +72,11 @@ void GainArtwork::put (juce::OutputStream& stream, const Sample& sample)
 
 std::vector<Sample> GainArtwork::read (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    const auto stream = knob::openCacheFile (file);
+    if (stream == nullptr)
         return {};
 
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::GZIPDecompressorInputStream zlib (&in, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    auto& zlib = *stream;
     if (zlib.readInt() != rasterMagic || zlib.readInt() != rasterVersion || zlib.readInt() != sampleCount)
         return {};
 

@@ -124,6 +124,26 @@ TEST (BodyRender, CancelledRenderGivesAnInvalidImage)
     EXPECT_EQ (outcome.load(), 0);
 }
 
+// A render that someone waits for is spread over the cores; a background one runs row by row.
+// Both must give the same picture.
+TEST (BodyRender, SpreadOverCoresGivesTheSamePictureAsABackgroundRender)
+{
+    for (const auto style : { Style::slim, Style::fluted })
+    {
+        const auto waitedFor = renderBody (style, 40, 0.2f);
+        juce::Image background;
+        juce::WaitableEvent done;
+        juce::ThreadPool pool (juce::ThreadPoolOptions {}.withNumberOfThreads (1));
+        pool.addJob ([&] {
+            background = renderBody (style, 40, 0.2f);
+            done.signal();
+        });
+        ASSERT_TRUE (done.wait (60000));
+        EXPECT_TRUE (background.isValid());
+        EXPECT_TRUE (samePixels (waitedFor, background));
+    }
+}
+
 TEST (ValueNoise, LatticeValuesAndCellCentres)
 {
     using kl24::knob::detail::latticeValue;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -53,6 +54,22 @@ TEST (Raster, SmallRequestsAreTracedAtSixteen)
     const Raster raster (8, gainOptions());
     EXPECT_EQ (raster.size(), 16);
     EXPECT_EQ (raster.samples().size(), 1024u);
+}
+
+TEST (Raster, TracingOnAllCoresMatchesSampleBySample)
+{
+    const Raster raster (16, gainOptions());
+    const auto& samples = raster.samples();
+    for (int row = 0; row < 32; ++row)
+    {
+        for (int column = 0; column < 32; ++column)
+        {
+            const auto one = traceSample (row, column, 32, gainOptions());
+            const auto& s = samples[static_cast<std::size_t> (row * 32 + column)];
+            ASSERT_EQ (std::memcmp (&one.hit.point, &s.hit.point, sizeof (Vec)), 0);
+            ASSERT_EQ (std::memcmp (&one.r, &s.r, 6 * sizeof (double)), 0);
+        }
+    }
 }
 
 TEST (Raster, SamplesBeyondTheBaseCircleMissAndPixelsCountTheirHits)

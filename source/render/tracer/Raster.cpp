@@ -1,5 +1,7 @@
 #include "render/tracer/Raster.h"
 
+#include "render/ParallelRows.h"
+
 #include <algorithm>
 
 namespace ferrow::knob
@@ -29,9 +31,12 @@ Raster::Raster (int size, const Options& options)
 {
     const int width = 2 * outputSize;
     grid.resize (static_cast<std::size_t> (width) * static_cast<std::size_t> (width));
-    for (int i = 0; i < width; ++i)
+
+    // Samples are independent of each other: the rows are traced on all cores.
+    kl24::knob::detail::forEachRow (width, [&] (int i) {
         for (int j = 0; j < width; ++j)
             grid[static_cast<std::size_t> (i * width + j)] = traceSample (i, j, width, traceOptions);
+    });
 }
 
 Raster::Raster (int size, const Options& options, std::vector<Sample> samples)
