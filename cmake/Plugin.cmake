@@ -15,6 +15,7 @@ juce_add_plugin(KL24
     PRODUCT_NAME "KL-24 Studio Compressor"
     COMPANY_NAME "Tolvane Audio"
     COMPANY_WEBSITE "https://tolvane.audio"
+    COMPANY_EMAIL "support@tolvane.audio"
     BUNDLE_ID "audio.tolvane.kl24"
     PLUGIN_MANUFACTURER_CODE Tlvn
     PLUGIN_CODE Kl24

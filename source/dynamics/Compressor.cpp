@@ -1,5 +1,8 @@
 #include "dynamics/Compressor.h"
+
 #include "dynamics/Exactly.h"
+#include "dynamics/FastMath.h"
+#include "dynamics/SafetyClip.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,8 @@ namespace tolvane::dynamics
 namespace
 {
     constexpr double sampleLimit = 1000000.0;
+    constexpr double levelFloor = 1e-12; // -240 dB
+    constexpr double stateFloor = 1e-30;
 
     double readSample (double x) noexcept
     {
@@ -16,10 +21,49 @@ namespace
     }
 
     double decibelsToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
+    double gainToDecibels (double gain) noexcept { return 20.0 * std::log10 (std::max (gain, levelFloor)); }
+
+    // a when t is 0, b when t is 1, the straight line between otherwise.
+    double blend (double a, double b, double t) noexcept
+    {
+        if (isExactly (t, 0.0))
+            return a;
+        if (isExactly (t, 1.0))
+            return b;
+        return a + (b - a) * t;
+    }
+
+    double oneMinusExpOver (double seconds, double fs) noexcept { return std::exp (-1.0 / (seconds * fs)); }
 } // namespace
+
+double Compressor::DetectorState::levelMemo (double level) noexcept
+{
+    if (! isExactly (level, lastLevel))
+    {
+        lastLevel = level;
+        lastLevelLog = fastmath::log10 (level);
+    }
+    return lastLevelLog;
+}
+
+double Compressor::DetectorState::gainMemo (double exponent) noexcept
+{
+    if (! isExactly (exponent, lastGainExponent))
+    {
+        lastGainExponent = exponent;
+        lastGain = fastmath::exp10 (exponent);
+    }
+    return lastGain;
+}
 
 Compressor::Compressor()
 {
+    history.setFrameLength (480);
+    rate.holdLength = 480;
+    rate.holdRelease = oneMinusExpOver (0.002, sampleRate);
+    rate.meanSquare = oneMinusExpOver (0.025, sampleRate);
+    rate.adaptiveAverage = oneMinusExpOver (0.5, sampleRate);
+    rate.releaseCap = oneMinusExpOver (6.0, sampleRate);
     updateDerived();
 }
 
@@ -33,39 +77,86 @@ void Compressor::prepare (double newSampleRate, int numChannels, CompressorParam
     const auto targets = smoothed::targets (parameters.sanitised(), sampleRate, false);
     for (int q = 0; q < smoothed::count; ++q)
     {
-        auto& s = smoothers[static_cast<size_t> (q)];
+        auto& s = smoothers[static_cast<std::size_t> (q)];
         s.length = smoothed::rampLength (static_cast<smoothed::Index> (q), sampleRate);
-        s.snap (targets[static_cast<size_t> (q)]);
+        s.snap (targets[static_cast<std::size_t> (q)]);
     }
+    rampSamplesLeft = 0;
+
+    const double fs = sampleRate;
+    rate.holdLength = static_cast<int> (std::lround (0.01 * fs));
+    rate.holdRelease = oneMinusExpOver (0.002, fs);
+    rate.meanSquare = oneMinusExpOver (0.025, fs);
+    rate.adaptiveAverage = oneMinusExpOver (0.5, fs);
+    rate.releaseCap = oneMinusExpOver (6.0, fs);
+    history.setFrameLength (static_cast<int> (std::lround (0.01 * fs)));
+    scope.prepare (fs);
+    airShelf = AirShelf::forSampleRate (fs);
+    driveStage.prepare (fs, numChannelsPrepared);
     updateDerived();
+
     reset();
+    history.restart (1); // with reset's step: two generations for a prepare
 }
 
 void Compressor::setParameters (CompressorParameters parameters, bool hostBypassed)
 {
     const auto targets = smoothed::targets (parameters.sanitised(), sampleRate, hostBypassed);
-    for (size_t q = 0; q < targets.size(); ++q)
+    for (std::size_t q = 0; q < targets.size(); ++q)
+    {
         smoothers[q].setTarget (targets[q]);
+        rampSamplesLeft = std::max (rampSamplesLeft, static_cast<int> (smoothers[q].remaining));
+    }
 }
 
 void Compressor::reset()
 {
     for (auto& ch : channelState)
     {
+        ch.meanSquare = 0.0;
+        ch.detector = {};
+        ch.internalKey = {};
+        ch.air = {};
         ch.inputPeak = 0.0;
         ch.dry.clear();
         ch.trimmed.clear();
     }
+    for (auto& k : externalKey)
+        k = {};
     reductionDelay.clear();
+    driveStage.reset();
     gainReductionDb = 0.0;
     keyLevelDb = -240.0;
+    history.restart (1);
+    scope.restart();
 }
 
 double Compressor::getInputPeak (int channel) const noexcept
 {
     if (channel < 0 || channel >= numChannelsPrepared)
         return 0.0;
-    return channelState[static_cast<size_t> (channel)].inputPeak;
+    return channelState[static_cast<std::size_t> (channel)].inputPeak;
+}
+
+void Compressor::openTelemetry()
+{
+    history.setEnabled (false);
+    scope.setEnabled (false);
+    DriveFrame discarded[64];
+    while (history.take (discarded) > 0)
+    {
+    }
+    while (scope.discard())
+    {
+    }
+    history.setEnabled (true);
+    scope.setEnabled (true);
+}
+
+void Compressor::closeTelemetry() noexcept
+{
+    history.setEnabled (false);
+    scope.setEnabled (false);
 }
 
 void Compressor::advanceSmoothers() noexcept
@@ -77,9 +168,67 @@ void Compressor::advanceSmoothers() noexcept
 void Compressor::updateDerived() noexcept
 {
     using namespace smoothed;
-    derived.sidechainGain = decibelsToGain (smoothers[sidechainGain].current);
-    derived.inputTrim = decibelsToGain (smoothers[inputTrim].current);
-    derived.output = decibelsToGain (smoothers[output].current);
+    derived.sidechainGain = decibelsToGain (value (sidechainGain));
+    derived.inputTrim = decibelsToGain (value (inputTrim));
+    derived.output = decibelsToGain (value (output));
+
+    const double d = std::clamp (value (drive), 0.0, 1.0);
+    derived.preGain = std::pow (10.0, 12.0 * d * std::sqrt (d) / 20.0);
+    const double comp = value (driveComp);
+    derived.compensation = isExactly (comp, 0.0) ? 1.0 : 1.0 + comp * (driveStage.interpolateCompensation (d) - 1.0);
+}
+
+double Compressor::detect (DetectorState& s, double pk, double linkedMs, double adaptiveAmount, double& det) noexcept
+{
+    using namespace smoothed;
+    if (pk >= s.peakHold)
+    {
+        s.peakHold = pk;
+        s.holdCounter = rate.holdLength;
+    }
+    else if (s.holdCounter > 0)
+    {
+        --s.holdCounter;
+    }
+    else
+    {
+        s.peakHold = pk + (s.peakHold - pk) * rate.holdRelease;
+    }
+    if (s.peakHold < stateFloor)
+        s.peakHold = 0.0;
+
+    const double sp = value (smoothPeak);
+    const double peakValue = isExactly (sp, 0.0) ? pk : pk + (s.peakHold - pk) * sp;
+    const double rms = std::sqrt (std::max (linkedMs, 0.0));
+    det = peakValue + (rms - peakValue) * value (contourRms);
+
+    const double o = 20.0 * s.levelMemo (std::max (det, levelFloor)) - value (smoothed::threshold);
+    const double slopeNow = value (slope), kneeWidth = value (knee);
+    double r;
+    if (kneeWidth <= 0.0)
+        r = slopeNow * std::max (o, 0.0);
+    else if (o <= -kneeWidth / 2.0)
+        r = 0.0;
+    else if (o >= kneeWidth / 2.0)
+        r = slopeNow * o;
+    else
+        r = slopeNow * (o + kneeWidth / 2.0) * (o + kneeWidth / 2.0) / (2.0 * kneeWidth);
+
+    s.adaptiveAverage = r + (s.adaptiveAverage - r) * rate.adaptiveAverage;
+    if (s.adaptiveAverage < stateFloor)
+        s.adaptiveAverage = 0.0;
+    double releaseCoefficient = value (release);
+    if (! isExactly (adaptiveAmount, 0.0))
+    {
+        const double m = 1.0 + 2.0 * adaptiveAmount * std::min (s.adaptiveAverage / 12.0, 1.0);
+        releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), rate.releaseCap);
+    }
+
+    const double coefficient = s.envelope < r ? value (attack) : releaseCoefficient;
+    s.envelope = r + (s.envelope - r) * coefficient;
+    if (s.envelope < levelFloor)
+        s.envelope = 0.0;
+    return s.gainMemo ((value (makeup) - s.envelope) / 20.0);
 }
 
 template <typename Sample>
@@ -99,38 +248,164 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
 
     const int nch = std::min (numChannels, numChannelsPrepared);
     const int nsc = sidechain == nullptr ? 0 : std::clamp (numSidechainChannels, 0, maxChannels);
-    (void) nsc;
+
+    const bool historyOn = history.beginBlock();
+    const bool scopeOn = scope.beginBlock();
+    const bool telemetryOn = historyOn || scopeOn;
 
     for (auto& ch : channelState)
         ch.inputPeak = 0.0;
+    double keyMaximum = 0.0, detectorMaximum = 0.0;
 
     for (int n = 0; n < numSamples; ++n)
     {
-        advanceSmoothers();
-        updateDerived();
-        const double A = smoothers[active].current;
-        const double M = smoothers[mix].current;
-
-        for (int c = 0; c < nch; ++c)
+        if (rampSamplesLeft > 0)
         {
-            auto& state = channelState[static_cast<size_t> (c)];
-            const double d = readSample (static_cast<double> (channels[c][n]));
-            const double t = d * derived.inputTrim;
-            state.inputPeak = std::max (state.inputPeak, std::abs (t));
-
-            const double dDry = state.dry.push (d);
-            const double dTrim = state.trimmed.push (t);
-            const double ya = dTrim;
-            double m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
-            m *= derived.output;
-            // At A = 1 the interpolation would round; the wet signal must pass bit for bit.
-            const double o = isExactly (A, 1.0) ? m : isExactly (A, 0.0) ? dDry : dDry + (m - dDry) * A;
-            channels[c][n] = static_cast<Sample> (o);
+            advanceSmoothers();
+            updateDerived();
+            --rampSamplesLeft;
         }
 
-        const double delayed = reductionDelay.push (0.0);
-        gainReductionDb = isExactly (A, 0.0) ? 0.0 : delayed;
+        const double sg = derived.sidechainGain;
+        const double E = value (external);
+        const double S = value (slope12);
+        const double g = value (highPassGain);
+        const double linkAmount = value (link);
+
+        // Input and internal key.
+        double d[maxChannels] {}, t[maxChannels] {}, k[maxChannels] {};
+        double Li = 0.0;
+        for (int c = 0; c < nch; ++c)
+        {
+            auto& state = channelState[static_cast<std::size_t> (c)];
+            d[c] = readSample (static_cast<double> (channels[c][n]));
+            t[c] = d[c] * derived.inputTrim;
+            state.inputPeak = std::max (state.inputPeak, std::abs (t[c]));
+            k[c] = state.internalKey.process (t[c], g, S);
+            Li = std::max (Li, std::abs (k[c]));
+        }
+
+        // External key, never trimmed; its filters run whether or not it is selected.
+        const double e0 = nsc >= 1 ? readSample (static_cast<double> (sidechain[0][n])) : 0.0;
+        const double e1 = nsc >= 2 ? readSample (static_cast<double> (sidechain[1][n])) : 0.0;
+        const double x[maxChannels] = { externalKey[0].process (e0, g, S), externalKey[1].process (e1, g, S) };
+        const double Le = std::max (std::abs (x[0]), std::abs (x[1]));
+        const double Lk = blend (Li, Le, E);
+
+        // Mean-square detectors.
+        double msMax = 0.0;
+        for (int c = 0; c < nch; ++c)
+        {
+            auto& state = channelState[static_cast<std::size_t> (c)];
+            const double level = blend (std::abs (k[c]), Le, E) * sg;
+            const double p = level * level;
+            state.meanSquare = p + (state.meanSquare - p) * rate.meanSquare;
+            if (state.meanSquare < stateFloor)
+                state.meanSquare = 0.0;
+            msMax = std::max (msMax, state.meanSquare);
+        }
+
+        // Detector, gain computer and envelope.
+        const double adaptiveAmount = (1.0 - E) * value (adaptive);
+        double gains[maxChannels] {};
+        double envelopeMaximum = 0.0;
+        DetectorState firstBefore;
+        double firstPeak = 0.0, firstMeanSquare = 0.0;
+        for (int c = 0; c < nch; ++c)
+        {
+            auto& state = channelState[static_cast<std::size_t> (c)];
+            const double ak = std::abs (k[c]);
+            const double linked = isExactly (linkAmount, 1.0) ? Li : ak + (Li - ak) * linkAmount;
+            const double pk = blend (linked, Le, E) * sg;
+            const double linkedMs = isExactly (linkAmount, 1.0) ? msMax
+                                                                : state.meanSquare + (msMax - state.meanSquare) * linkAmount;
+
+            // A channel that starts from the first channel's state and sees the same detector input
+            // ends where the first one ended: always so while the channels are linked.
+            if (c == 1 && isExactly (pk, firstPeak) && isExactly (linkedMs, firstMeanSquare) && state.detector.sameAs (firstBefore))
+            {
+                state.detector = channelState[0].detector;
+                gains[1] = gains[0];
+                continue;
+            }
+            firstBefore = state.detector;
+            firstPeak = pk;
+            firstMeanSquare = linkedMs;
+
+            double det = 0.0;
+            gains[c] = detect (state.detector, pk, linkedMs, adaptiveAmount, det);
+            envelopeMaximum = std::max (envelopeMaximum, state.detector.envelope);
+            detectorMaximum = std::max (detectorMaximum, det);
+        }
+
+        // Colour stage.
+        double coloured[maxChannels] {};
+        const double driveNow = value (drive), warmthNow = value (warmth);
+        if (nch == 2)
+        {
+            const double in[2] = { gains[0] * t[0], gains[1] * t[1] };
+            driveStage.processPair (in, coloured, driveNow, derived.preGain, warmthNow);
+        }
+        else
+        {
+            coloured[0] = driveStage.process (gains[0] * t[0], 0, driveNow, derived.preGain, warmthNow);
+        }
+
+        // Output stages.
+        const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
+        const double airAmount = value (air);
+        for (int c = 0; c < nch; ++c)
+        {
+            auto& state = channelState[static_cast<std::size_t> (c)];
+            const double y = coloured[c] * derived.compensation;
+            const double yf = airShelf.process (y, state.air);
+            const double ya = isExactly (airAmount, 0.0) ? y : y + (yf - y) * airAmount;
+
+            if (telemetryOn)
+            {
+                const double clean = driveStage.getLastClean (c);
+                const double colour = isExactly (derived.compensation, 1.0) ? driveStage.getLastDeviation (c) : y - clean;
+                const double cleanShown = clean * A;
+                const double difference = ((ya - y) + colour) * A * M;
+                if (historyOn)
+                    history.add (cleanShown, difference);
+                if (scopeOn && c == 0)
+                    scope.feed (cleanShown, cleanShown + difference);
+            }
+
+            const double dDry = state.dry.push (d[c]);
+            const double dTrim = state.trimmed.push (t[c]);
+            double m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
+            m *= derived.output;
+            if (! isExactly (F, 0.0))
+                m = m + (safetyClip (m) - m) * F;
+
+            // At A = 1 the interpolation would round; the wet signal must pass bit for bit.
+            double out = isExactly (A, 1.0) ? m : isExactly (A, 0.0) ? dDry : dDry + (m - dDry) * A;
+
+            if (! isExactly (L, 0.0))
+            {
+                const double kx = c < nsc ? x[c] : nsc == 1 ? x[0] : 0.0;
+                double kk = blend (k[c], kx, E) * sg;
+                if (! isExactly (F, 0.0))
+                    kk = kk + (safetyClip (kk) - kk) * F;
+                out = isExactly (L, 1.0) ? kk : out + (kk - out) * L;
+            }
+            channels[c][n] = static_cast<Sample> (out);
+        }
+
+        if (historyOn)
+            history.endSample();
+
+        const double D = reductionDelay.push (envelopeMaximum);
+        gainReductionDb = isExactly (A, 0.0)   ? 0.0
+                          : isExactly (A, 1.0) ? D
+                                               : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
+        keyMaximum = std::max (keyMaximum, Lk * sg);
     }
+
+    keyLevelDb = gainToDecibels (keyMaximum);
+    detectorLevelDb = gainToDecibels (detectorMaximum);
 }
 
 template void Compressor::process<float> (float* const*, int, int, const float* const*, int);

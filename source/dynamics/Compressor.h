@@ -1,17 +1,31 @@
 #pragma once
 
+#include "dynamics/AirShelf.h"
 #include "dynamics/CompressorParameters.h"
 #include "dynamics/DelayLine.h"
+#include "dynamics/DriveFrame.h"
+#include "dynamics/DriveHistory.h"
+#include "dynamics/DriveStage.h"
+#include "dynamics/Exactly.h"
 #include "dynamics/LinearSmoother.h"
+#include "dynamics/ScopeCapture.h"
+#include "dynamics/ScopeTelemetry.h"
+#include "dynamics/SidechainHighPass.h"
 #include "dynamics/SmoothedQuantities.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace tolvane::dynamics
 {
-/** The stereo compressor with its colour stage, dry/wet mix, output stages and display telemetry. */
+/** The stereo compressor with its colour stage, dry/wet mix, output stages and display telemetry.
+
+    Audio side: prepare, setParameters, process and reset run on one thread, never concurrently.
+    Telemetry consumer side (one consumer, any other thread, usually the message thread):
+    openTelemetry / closeTelemetry, takeFrames, getLatestFrameIndex, takeCapture and the
+    enable flags. The two sides share only atomics. */
 class Compressor
 {
 public:
@@ -19,6 +33,8 @@ public:
     static constexpr int latencySamples = 32;
     /** Most main (and sidechain) channels the engine processes. */
     static constexpr int maxChannels = 2;
+    /** Frames the history queue holds. */
+    static constexpr int frameQueueLength = DriveHistory::capacity;
 
     /** Builds an unprepared engine that passes its input through with 32 samples of delay. */
     Compressor();
@@ -60,16 +76,85 @@ public:
         return smoothers[static_cast<std::size_t> (quantity)];
     }
 
+    /** The colour stage, for inspection (filter, compensation table). */
+    const DriveStage& getDriveStage() const noexcept { return driveStage; }
+
+    // Telemetry consumer ---------------------------------------------------------------------------
+
+    /** Starts a consumer: clears both flags, discards every queued frame and any waiting capture,
+        then sets both flags. History and scope work runs from the next block on. */
+    void openTelemetry();
+    /** Ends the consumer: clears both flags; the engine stops all telemetry work at the next block. */
+    void closeTelemetry() noexcept;
+
+    /** Switches history frames on or off (taking effect at the next block). */
+    void setHistoryEnabled (bool enabled) noexcept { history.setEnabled (enabled); }
+    /** Switches scope captures on or off (taking effect at the next block). */
+    void setScopeEnabled (bool enabled) noexcept { scope.setEnabled (enabled); }
+    bool isHistoryEnabled() const noexcept { return history.isEnabled(); }
+    bool isScopeEnabled() const noexcept { return scope.isEnabled(); }
+
+    /** Moves queued history frames, oldest first, into destination (at most 512); returns how many. */
+    int takeFrames (std::span<DriveFrame> destination) noexcept { return history.take (destination); }
+    /** Index of the last frame the engine closed, whether it was queued or dropped. */
+    std::int32_t getLatestFrameIndex() const noexcept { return history.getLatestFrameIndex(); }
+
+    /** True while a scope capture waits. */
+    bool isCaptureReady() const noexcept { return scope.isReady(); }
+    /** Copies a waiting capture (whole vectors, length, triggered) into destination and releases it
+        to the engine; false when none waits. Copying into a destination of 4096 samples allocates nothing. */
+    bool takeCapture (ScopeCapture& destination) { return scope.take (destination); }
+
+    // Audio-thread inspection of the telemetry timing.
+    const DriveHistory& getHistory() const noexcept { return history; }
+    const ScopeTelemetry& getScope() const noexcept { return scope; }
+
 private:
     struct Derived
     {
         double sidechainGain = 1.0;
         double inputTrim = 1.0;
         double output = 1.0;
+        double preGain = 1.0;
+        double compensation = 1.0;
+    };
+
+    struct RateConstants
+    {
+        int holdLength = 480;
+        double holdRelease = 0.0;
+        double meanSquare = 0.0;
+        double adaptiveAverage = 0.0;
+        double releaseCap = 0.0;
+    };
+
+    // The detector's per-channel state after the mean square.
+    struct DetectorState
+    {
+        double peakHold = 0.0;
+        int holdCounter = 0;
+        double adaptiveAverage = 0.0;
+        double envelope = 0.0; // dB of gain reduction
+        // Last argument and result of the two transcendental steps: a repeated argument gives the
+        // same result without recomputing it.
+        double lastLevel = 1.0, lastLevelLog = 0.0;
+        double lastGainExponent = 0.0, lastGain = 1.0;
+
+        bool sameAs (const DetectorState& o) const noexcept
+        {
+            return isExactly (peakHold, o.peakHold) && holdCounter == o.holdCounter
+                   && isExactly (adaptiveAverage, o.adaptiveAverage) && isExactly (envelope, o.envelope);
+        }
+        double levelMemo (double level) noexcept;
+        double gainMemo (double exponent) noexcept;
     };
 
     struct ChannelState
     {
+        double meanSquare = 0.0;
+        DetectorState detector;
+        SidechainHighPass internalKey;
+        AirShelf::State air;
         double inputPeak = 0.0;
         DelayLine<latencySamples> dry;
         DelayLine<latencySamples> trimmed;
@@ -79,17 +164,28 @@ private:
     void processBlock (Sample* const* channels, int numChannels, int numSamples,
                        const Sample* const* sidechain, int numSidechainChannels) noexcept;
     void advanceSmoothers() noexcept;
+    double detect (DetectorState& state, double peak, double linkedMeanSquare, double adaptiveAmount, double& level) noexcept;
     void updateDerived() noexcept;
+    double value (smoothed::Index q) const noexcept { return smoothers[static_cast<std::size_t> (q)].current; }
 
     double sampleRate = 48000.0;
     int numChannelsPrepared = 2;
     std::array<LinearSmoother, smoothed::count> smoothers {};
+    int rampSamplesLeft = 0; // samples until every ramp in flight has ended
     Derived derived;
+    RateConstants rate;
+    AirShelf airShelf;
+    DriveStage driveStage;
+
     std::array<ChannelState, maxChannels> channelState {};
+    std::array<SidechainHighPass, maxChannels> externalKey {};
     DelayLine<latencySamples> reductionDelay;
 
     double gainReductionDb = 0.0;
     double keyLevelDb = -240.0;
     double detectorLevelDb = -240.0;
+
+    DriveHistory history;
+    ScopeTelemetry scope;
 };
 } // namespace tolvane::dynamics

@@ -1,0 +1,126 @@
+// Engine cost per stereo sample at 48 kHz, in blocks of 512 samples.
+#include "dynamics/Compressor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+using tolvane::dynamics::Compressor;
+using tolvane::dynamics::CompressorParameters;
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double fs = 48000.0;
+
+// Program material: a tone with noise at about -6 dBFS, a second of it looped.
+struct Material
+{
+    std::vector<double> left, right, keyLeft, keyRight;
+
+    Material()
+    {
+        std::mt19937 rng (3);
+        std::uniform_real_distribution<double> u (-0.1, 0.1);
+        for (int i = 0; i < 48000; ++i)
+        {
+            const double t = i / fs;
+            left.push_back (0.4 * std::sin (2 * std::numbers::pi * 220 * t) + u (rng));
+            right.push_back (0.4 * std::sin (2 * std::numbers::pi * 330 * t) + u (rng));
+            keyLeft.push_back (0.7 * std::sin (2 * std::numbers::pi * 55 * t) + u (rng));
+            keyRight.push_back (0.7 * std::sin (2 * std::numbers::pi * 80 * t) + u (rng));
+        }
+    }
+};
+
+void run (benchmark::State& state, CompressorParameters p, bool externalKey, bool telemetry = false)
+{
+    tolvane::dynamics::DriveFrame frames[Compressor::frameQueueLength];
+    tolvane::dynamics::ScopeCapture capture;
+    static const Material material;
+    Compressor engine;
+    engine.prepare (fs, 2, p);
+    if (telemetry)
+        engine.openTelemetry();
+    std::vector<double> l (blockSize), r (blockSize), kl (blockSize), kr (blockSize);
+    double* channels[] = { l.data(), r.data() };
+    const double* key[] = { kl.data(), kr.data() };
+    size_t position = 0;
+    double reduction = 0.0;
+    for (auto _ : state)
+    {
+        // Refilling the block costs well under a nanosecond per sample.
+        for (size_t i = 0; i < blockSize; ++i)
+        {
+            const size_t j = (position + i) % material.left.size();
+            l[i] = material.left[j];
+            r[i] = material.right[j];
+            kl[i] = material.keyLeft[j];
+            kr[i] = material.keyRight[j];
+        }
+        position += blockSize;
+        if (telemetry)
+        {
+            engine.takeFrames (frames);
+            engine.takeCapture (capture);
+        }
+        engine.setParameters (p, false);
+        engine.process (channels, 2, blockSize, externalKey ? key : nullptr, externalKey ? 2 : 0);
+        reduction += engine.getGainReductionDb();
+        benchmark::DoNotOptimize (l.data());
+    }
+    state.counters["ns/stereo sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["reduction dB"] = reduction / static_cast<double> (state.iterations());
+}
+
+CompressorParameters compressing()
+{
+    CompressorParameters p;
+    p.threshold = -18.0; // about 8 dB of reduction on the material
+    return p;
+}
+
+void BM_Compressing (benchmark::State& state) { run (state, compressing(), false); }
+
+void BM_Coloured (benchmark::State& state)
+{
+    auto p = compressing();
+    p.drive = 100;
+    p.warmth = 50;
+    p.air = 50;
+    p.driveComp = true;
+    run (state, p, false);
+}
+
+void BM_ExternalKey (benchmark::State& state)
+{
+    auto p = compressing();
+    p.sidechainExternal = true;
+    p.sidechainHPF = 100;
+    p.sidechainSlope12 = true;
+    p.adaptiveRecovery = true;
+    p.link = 50;
+    run (state, p, true);
+}
+
+// The coloured case with the character page open: history frames and scope captures taken every block.
+void BM_ColouredWithTelemetry (benchmark::State& state)
+{
+    auto p = compressing();
+    p.drive = 100;
+    p.warmth = 50;
+    p.air = 50;
+    p.driveComp = true;
+    run (state, p, false, true);
+}
+} // namespace
+
+BENCHMARK (BM_Compressing);
+BENCHMARK (BM_Coloured);
+BENCHMARK (BM_ExternalKey);
+BENCHMARK (BM_ColouredWithTelemetry);
+BENCHMARK_MAIN();

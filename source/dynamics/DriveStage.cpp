@@ -1,0 +1,299 @@
+#include "dynamics/DriveStage.h"
+
+#include "dynamics/Exactly.h"
+#include "dynamics/FastTanh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace tolvane::dynamics
+{
+namespace
+{
+    using lanes::Pair;
+    using lanes::broadcast;
+
+    constexpr double tanhOffset = 0.3;
+    constexpr double tanhOfOffset = 0.2913126124515909;        // tanh(0.3)
+    constexpr double slopeAtOffset = 0.9151369618266292;       // 1 - tanh(0.3)^2
+    constexpr double flushLevel = 1e-30;
+    constexpr int silenceThreshold = 128;
+
+
+    // Reads and writes one channel's lane of the side-by-side histories.
+    struct OneLane
+    {
+        int channel;
+        double load (const double* history, int index) const noexcept { return history[2 * index + channel]; }
+        void store (double* history, int index, double v) const noexcept { history[2 * index + channel] = v; }
+    };
+
+    // Reads and writes both lanes at once.
+    struct BothLanes
+    {
+        static Pair load (const double* history, int index) noexcept
+        {
+            Pair v;
+            std::memcpy (&v, history + 2 * index, sizeof (v));
+            return v;
+        }
+        static void store (double* history, int index, Pair v) noexcept
+        {
+            std::memcpy (history + 2 * index, &v, sizeof (v));
+        }
+    };
+
+    double lane (double v, int) noexcept { return v; }
+    double lane (Pair v, int i) noexcept { return v[i]; }
+
+    double symmetricCurve (double s, double gain, double amount)
+    {
+        return s + (std::tanh (gain * s) / gain - s) * amount;
+    }
+} // namespace
+
+void DriveStage::prepare (double sampleRate, int)
+{
+    constexpr double pi = std::numbers::pi;
+    double sum = 0.0;
+    for (int i = 0; i < numTaps; ++i)
+    {
+        const int n = i - 64;
+        const double sinc = n == 0 ? 0.225 : std::sin (0.225 * pi * n) / (pi * n);
+        const double window = 0.42 - 0.5 * std::cos (2.0 * pi * i / 128.0) + 0.08 * std::cos (4.0 * pi * i / 128.0);
+        taps[static_cast<std::size_t> (i)] = sinc * window;
+        sum += sinc * window;
+    }
+    for (auto& t : taps)
+        t /= sum;
+
+    for (int p = 0; p < oversampling; ++p)
+        for (int i = 0; i < inputLength; ++i)
+        {
+            const int tap = p + oversampling * (inputLength - 1 - i);
+            phaseTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (i)] =
+                tap < numTaps ? 4.0 * taps[static_cast<std::size_t> (tap)] : 0.0;
+        }
+
+    dcCoefficient = std::exp (-1.0 / (4.0 * sampleRate * 0.03183098861837907));
+
+    constexpr double sinePeak = 0.35481338923357547; // -9 dBFS
+    compensation[0] = 1.0;
+    for (int i = 1; i <= 100; ++i)
+    {
+        const double a = i / 100.0;
+        const double gain = std::pow (10.0, 12.0 * a * std::sqrt (a) / 20.0);
+        double inPower = 0.0, outPower = 0.0;
+        for (int j = 0; j < 256; ++j)
+        {
+            const double s = sinePeak * std::sin (2.0 * pi * (j + 0.5) / 256.0);
+            const double y = symmetricCurve (s, gain, a);
+            inPower += s * s;
+            outPower += y * y;
+        }
+        compensation[static_cast<std::size_t> (i)] = std::sqrt (inPower / outPower);
+    }
+
+    reset();
+}
+
+void DriveStage::reset() noexcept
+{
+    inputHistory.fill (0.0);
+    oversampledHistory.fill (0.0);
+    for (auto& c : channels)
+        c = Channel {};
+}
+
+double DriveStage::interpolateCompensation (double drive) const noexcept
+{
+    const double q = std::clamp (drive, 0.0, 1.0) * 100.0;
+    const int n = static_cast<int> (q);
+    if (n > 99)
+        return compensation[100];
+    const auto i = static_cast<std::size_t> (n);
+    return compensation[i] + (compensation[i + 1] - compensation[i]) * (q - n);
+}
+
+template <typename V, typename Access>
+void DriveStage::run (Access access, double drive, double preGain, double warmth, V& deviationOut) noexcept
+{
+    constexpr int laneCount = std::is_same_v<V, double> ? 1 : 2;
+    auto laneChannel = [&] (int l) {
+        if constexpr (laneCount == 1)
+            return access.channel;
+        else
+            return l;
+    };
+
+    auto& first = channels[static_cast<std::size_t> (laneChannel (0))];
+    const int inPos = first.inputPosition;
+    int osPos = first.oversampledPosition;
+
+    V dc;
+    if constexpr (laneCount == 1)
+        dc = first.dcState;
+    else
+        dc = Pair { channels[0].dcState, channels[1].dcState };
+
+    // Decimation of the oversampled window ending at osPos (oldest value first).
+    auto decimate = [&] {
+        const double* window = oversampledHistory.data();
+        V acc[4] = { broadcast<V> (0.0), broadcast<V> (0.0), broadcast<V> (0.0), broadcast<V> (0.0) };
+        int i = 0;
+        for (; i + 3 < numTaps; i += 4)
+            for (int a = 0; a < 4; ++a)
+                acc[a] += broadcast<V> (taps[static_cast<std::size_t> (numTaps - 1 - i - a)])
+                          * access.load (window, osPos + 1 + i + a);
+        for (; i < numTaps; ++i)
+            acc[0] += broadcast<V> (taps[static_cast<std::size_t> (numTaps - 1 - i)]) * access.load (window, osPos + 1 + i);
+        return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+    };
+
+    auto writeOversampled = [&] (V value) {
+        access.store (oversampledHistory.data(), osPos, value);
+        access.store (oversampledHistory.data(), osPos + numTaps, value);
+    };
+
+    V deviation = broadcast<V> (0.0);
+
+    if (drive > 0.0)
+    {
+        // Interpolation: the four phases of the 33 newest inputs.
+        V u[oversampling];
+        for (int p = 0; p < oversampling; ++p)
+        {
+            const auto& t = phaseTaps[static_cast<std::size_t> (p)];
+            V even = broadcast<V> (0.0), odd = broadcast<V> (0.0);
+            int i = 0;
+            for (; i + 1 < inputLength; i += 2)
+            {
+                even += broadcast<V> (t[static_cast<std::size_t> (i)]) * access.load (inputHistory.data(), inPos + 1 + i);
+                odd += broadcast<V> (t[static_cast<std::size_t> (i + 1)]) * access.load (inputHistory.data(), inPos + 2 + i);
+            }
+            even += broadcast<V> (t[static_cast<std::size_t> (i)]) * access.load (inputHistory.data(), inPos + 1 + i);
+            u[p] = even + odd;
+        }
+
+        V symmetric[oversampling], asymmetric[oversampling];
+        const V gain = broadcast<V> (preGain);
+        for (int p = 0; p < oversampling; ++p)
+        {
+            const V v = gain * u[p];
+            V n1, d1, n2, d2;
+            tanhParts (v, n1, d1);
+            tanhParts (v + broadcast<V> (tanhOffset), n2, d2);
+            symmetric[p] = n1 / (d1 * gain) - u[p];
+            asymmetric[p] = (n2 - broadcast<V> (tanhOfOffset) * d2) / (d2 * broadcast<V> (slopeAtOffset) * gain) - u[p];
+        }
+
+        const V coefficient = broadcast<V> (dcCoefficient);
+        for (int p = 0; p < oversampling; ++p)
+        {
+            dc = asymmetric[p] + (dc - asymmetric[p]) * coefficient;
+            V value = isExactly (warmth, 0.0) ? symmetric[p]
+                                    : symmetric[p] + ((asymmetric[p] - dc) - symmetric[p]) * broadcast<V> (warmth);
+            value *= broadcast<V> (drive);
+            dc = lanes::select (lanes::absolute (dc) < broadcast<V> (flushLevel), broadcast<V> (0.0), dc);
+            writeOversampled (value);
+
+            bool needed = false;
+            for (int l = 0; l < laneCount; ++l)
+            {
+                auto& c = channels[static_cast<std::size_t> (laneChannel (l))];
+                const bool nonZero = ! isExactly (lane (value, l), 0.0);
+                needed = needed || nonZero || c.silenceCount < silenceThreshold;
+                c.silenceCount = nonZero ? 0 : std::min (c.silenceCount, silenceThreshold) + 1;
+            }
+            if (p == 0 && needed)
+                deviation = decimate();
+            osPos = osPos + 1 == numTaps ? 0 : osPos + 1;
+        }
+    }
+    else
+    {
+        bool needed = false;
+        for (int l = 0; l < laneCount; ++l)
+            needed = needed || channels[static_cast<std::size_t> (laneChannel (l))].silenceCount < silenceThreshold;
+
+        for (int p = 0; p < oversampling; ++p)
+        {
+            dc *= broadcast<V> (dcCoefficient);
+            dc = lanes::select (lanes::absolute (dc) < broadcast<V> (flushLevel), broadcast<V> (0.0), dc);
+            writeOversampled (broadcast<V> (0.0));
+            if (p == 0 && needed)
+                deviation = decimate();
+            osPos = osPos + 1 == numTaps ? 0 : osPos + 1;
+        }
+        for (int l = 0; l < laneCount; ++l)
+        {
+            auto& c = channels[static_cast<std::size_t> (laneChannel (l))];
+            c.silenceCount = std::min (c.silenceCount, silenceThreshold - 3) + 4;
+        }
+    }
+
+    for (int l = 0; l < laneCount; ++l)
+    {
+        auto& c = channels[static_cast<std::size_t> (laneChannel (l))];
+        c.dcState = lane (dc, l);
+        c.oversampledPosition = osPos;
+        c.inputPosition = inPos + 1 == inputLength ? 0 : inPos + 1;
+    }
+    deviationOut = deviation;
+}
+
+double DriveStage::process (double x, int channel, double drive, double preGain, double warmth) noexcept
+{
+    const OneLane access { channel };
+    auto& c = channels[static_cast<std::size_t> (channel)];
+    access.store (inputHistory.data(), c.inputPosition, x);
+    access.store (inputHistory.data(), c.inputPosition + inputLength, x);
+
+    double deviation = 0.0;
+    run<double> (access, drive, preGain, warmth, deviation);
+
+    c.lastClean = c.dry.push (x);
+    c.lastDeviation = deviation;
+    return c.lastClean + deviation;
+}
+
+void DriveStage::processPair (const double (&x)[2], double (&out)[2], double drive, double preGain,
+                              double warmth) noexcept
+{
+    alignChannels();
+    const int pos = channels[0].inputPosition;
+    const Pair in { x[0], x[1] };
+    BothLanes::store (inputHistory.data(), pos, in);
+    BothLanes::store (inputHistory.data(), pos + inputLength, in);
+
+    Pair deviation;
+    run<Pair> (BothLanes {}, drive, preGain, warmth, deviation);
+
+    for (int l = 0; l < 2; ++l)
+    {
+        auto& c = channels[static_cast<std::size_t> (l)];
+        c.lastClean = c.dry.push (x[l]);
+        c.lastDeviation = deviation[l];
+        out[l] = c.lastClean + deviation[l];
+    }
+}
+
+void DriveStage::alignChannels() noexcept
+{
+    auto align = [] (double* history, int length, int target, int& position) {
+        if (position == target)
+            return;
+        // Keep every value's age: value j of the right lane moves to j - (position - target).
+        double values[numTaps];
+        for (int j = 0; j < length; ++j)
+            values[j] = history[2 * (((j + position - target) % length + length) % length) + 1];
+        for (int j = 0; j < length; ++j)
+            history[2 * j + 1] = history[2 * (j + length) + 1] = values[j];
+        position = target;
+    };
+    align (inputHistory.data(), inputLength, channels[0].inputPosition, channels[1].inputPosition);
+    align (oversampledHistory.data(), numTaps, channels[0].oversampledPosition, channels[1].oversampledPosition);
+}
+} // namespace tolvane::dynamics

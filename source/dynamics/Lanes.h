@@ -1,0 +1,59 @@
+#pragma once
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+namespace tolvane::dynamics::lanes
+{
+/** Two doubles processed together (left and right channel); every operation is lane by lane. */
+using Pair = double __attribute__ ((vector_size (16)));
+using PairBits = std::int64_t __attribute__ ((vector_size (16)));
+
+/** The same small set of operations for one double and for a pair, so one kernel serves both. */
+inline double select (bool mask, double a, double b) noexcept { return mask ? a : b; }
+inline Pair select (PairBits mask, Pair a, Pair b) noexcept
+{
+    return reinterpret_cast<Pair> ((mask & reinterpret_cast<PairBits> (a)) | (~mask & reinterpret_cast<PairBits> (b)));
+}
+
+inline double absolute (double x) noexcept { return std::fabs (x); }
+inline Pair absolute (Pair x) noexcept
+{
+    return reinterpret_cast<Pair> (reinterpret_cast<PairBits> (x) & PairBits { INT64_MAX, INT64_MAX });
+}
+
+inline double signOf (double x) noexcept { return std::bit_cast<double> (std::bit_cast<std::uint64_t> (x) & 0x8000000000000000ull); }
+inline Pair signOf (Pair x) noexcept
+{
+    return reinterpret_cast<Pair> (reinterpret_cast<PairBits> (x) & PairBits { INT64_MIN, INT64_MIN });
+}
+
+/** x with the sign bit of s added (x must be positive or +0). */
+inline double withSign (double x, double s) noexcept
+{
+    return std::bit_cast<double> (std::bit_cast<std::uint64_t> (x) | std::bit_cast<std::uint64_t> (s));
+}
+inline Pair withSign (Pair x, Pair s) noexcept
+{
+    return reinterpret_cast<Pair> (reinterpret_cast<PairBits> (x) | reinterpret_cast<PairBits> (s));
+}
+
+inline double minimum (double a, double b) noexcept { return b < a ? b : a; }
+inline Pair minimum (Pair a, Pair b) noexcept { return select (b < a, b, a); }
+
+inline std::int64_t bitsOf (double x) noexcept { return std::bit_cast<std::int64_t> (x); }
+inline PairBits bitsOf (Pair x) noexcept { return reinterpret_cast<PairBits> (x); }
+inline double fromBits (std::int64_t b) noexcept { return std::bit_cast<double> (b); }
+inline Pair fromBits (PairBits b) noexcept { return reinterpret_cast<Pair> (b); }
+
+template <typename V>
+constexpr V broadcast (double x) noexcept
+{
+    if constexpr (std::is_same_v<V, double>)
+        return x;
+    else
+        return V { x, x };
+}
+} // namespace tolvane::dynamics::lanes

@@ -1,0 +1,270 @@
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <numbers>
+
+using namespace tolvane::dynamics;
+using namespace kl24test;
+
+namespace
+{
+constexpr double fs = 48000.0;
+constexpr double pi = std::numbers::pi;
+
+// No reduction anywhere: only the colour and output stages act.
+CompressorParameters uncompressed()
+{
+    CompressorParameters p;
+    p.threshold = 0.0;
+    p.ratio = 1.0;
+    return p;
+}
+
+CompressorParameters with (CompressorParameters p, auto change)
+{
+    change (p);
+    return p;
+}
+
+// The level compensation that gives the symmetric curve the RMS of a -9 dBFS sine, from its definition.
+double expectedCompensation (int percent)
+{
+    if (percent == 0)
+        return 1.0;
+    const double a = percent / 100.0, g = std::pow (10.0, 12.0 * a * std::sqrt (a) / 20.0);
+    double in = 0.0, out = 0.0;
+    for (int j = 0; j < 256; ++j)
+    {
+        const double s = std::pow (10.0, -9.0 / 20.0) * std::sin (2.0 * pi * (j + 0.5) / 256.0);
+        const double y = (1.0 - a) * s + a * std::tanh (g * s) / g;
+        in += s * s;
+        out += y * y;
+    }
+    return std::sqrt (in / out);
+}
+
+TEST (DriveStage, CompensationTableMatchesItsDefinition)
+{
+    Compressor engine;
+    engine.prepare (fs, 2, {});
+    const auto& stage = engine.getDriveStage();
+    EXPECT_EQ (stage.getCompensation (0), 1.0);
+    for (int i : { 1, 25, 50, 77, 100 })
+        EXPECT_NEAR (stage.getCompensation (i), expectedCompensation (i), 1e-12) << i;
+    EXPECT_NEAR (stage.getCompensation (50), 1.0390, 5e-5);
+    EXPECT_NEAR (stage.getCompensation (100), 1.4262, 5e-5);
+}
+
+TEST (DriveStage, FilterHasUnitDcGainAndIsSymmetric)
+{
+    Compressor engine;
+    engine.prepare (44100.0, 2, {});
+    const auto& stage = engine.getDriveStage();
+    double sum = 0.0;
+    for (int i = 0; i < DriveStage::numTaps; ++i)
+    {
+        sum += stage.getTap (i);
+        EXPECT_NEAR (stage.getTap (i), stage.getTap (128 - i), 1e-16);
+    }
+    EXPECT_NEAR (sum, 1.0, 1e-15);
+    // The prototype cuts off at 0.1125 of the oversampled rate: its centre tap is 0.225 before normalising.
+    double raw = 0.0;
+    for (int i = 0; i <= 128; ++i)
+    {
+        const int n = i - 64;
+        const double sinc = n == 0 ? 0.225 : std::sin (0.225 * pi * n) / (pi * n);
+        raw += sinc * (0.42 - 0.5 * std::cos (2 * pi * i / 128.0) + 0.08 * std::cos (4 * pi * i / 128.0));
+    }
+    EXPECT_NEAR (stage.getTap (64), 0.225 / raw, 1e-16);
+    EXPECT_NEAR (stage.getDcCoefficient(), std::exp (-2.0 * pi * 5.0 / (4.0 * 44100.0)), 1e-15);
+}
+
+TEST (Drive, FullDriveSaturatesAFullScaleSineTowardsMinusTwelveDecibels)
+{
+    const auto p = with (uncompressed(), [] (auto& q) { q.drive = 100.0; });
+    const auto in = sine (24000, 100.0, 1.0);
+    const auto out = processed (p, { in });
+    const double g = std::pow (10.0, 12.0 / 20.0);
+    EXPECT_NEAR (peakOf (out[0], 12000, 24000), std::tanh (g) / g, 0.01 * std::tanh (g) / g);
+
+    const auto compensated = processed (with (p, [] (auto& q) { q.driveComp = true; }), { in });
+    for (size_t i = 12000; i < 24000; ++i)
+        ASSERT_NEAR (compensated[0][i], out[0][i] * expectedCompensation (100), 1e-12) << i;
+}
+
+TEST (Drive, WarmthSaturatesHalfWavesDifferentlyWithoutLastingDc)
+{
+    const auto p = with (uncompressed(), [] (auto& q) { q.drive = 100.0; q.warmth = 100.0; });
+    const int n = 96000;
+    const auto in = sine (n, 100.0, 0.8);
+    const auto out = processed (p, { in });
+    double top = 0.0, bottom = 0.0, mean = 0.0;
+    for (size_t i = 72000; i < static_cast<size_t> (n); ++i)
+    {
+        top = std::max (top, out[0][i]);
+        bottom = std::min (bottom, out[0][i]);
+        mean += out[0][i];
+    }
+    mean /= 24000.0;
+    EXPECT_GT (std::abs (top + bottom), 0.02 * top); // asymmetric
+    EXPECT_LT (std::abs (mean), 1e-4 * top);          // yet centred
+
+    const auto symmetric = processed (with (p, [] (auto& q) { q.warmth = 0.0; }), { in });
+    EXPECT_NEAR (peakOf (symmetric[0], 72000, 96000), -*std::min_element (symmetric[0].begin() + 72000, symmetric[0].end()), 1e-3);
+}
+
+TEST (Drive, WarmthWithoutDriveChangesNothing)
+{
+    const auto p = with (uncompressed(), [] (auto& q) { q.warmth = 100.0; q.driveComp = true; });
+    const auto in = noise (4800, 9, 0.9);
+    const auto out = processed (p, { in, in });
+    for (size_t i = 32; i < in.size(); ++i)
+        ASSERT_EQ (out[1][i], in[i - 32]) << i;
+}
+
+// Magnitude of the +9 dB cookbook shelf at f, computed from its definition.
+double shelfGainDb (double f)
+{
+    const double A = std::pow (10.0, 9.0 / 40.0), w0 = 2.0 * pi * 10000.0 / fs, S = 0.65;
+    const double alpha = std::sin (w0) / 2.0 * std::sqrt ((A + 1.0 / A) * (1.0 / S - 1.0) + 2.0), c = std::cos (w0);
+    const double b0 = A * ((A + 1) + (A - 1) * c + 2 * std::sqrt (A) * alpha), b1 = -2 * A * ((A - 1) + (A + 1) * c),
+                 b2 = A * ((A + 1) + (A - 1) * c - 2 * std::sqrt (A) * alpha), a0 = (A + 1) - (A - 1) * c + 2 * std::sqrt (A) * alpha,
+                 a1 = 2 * ((A - 1) - (A + 1) * c), a2 = (A + 1) - (A - 1) * c - 2 * std::sqrt (A) * alpha;
+    const auto z = std::polar (1.0, -2.0 * pi * f / fs);
+    return 20.0 * std::log10 (std::abs ((b0 + b1 * z + b2 * z * z) / (a0 + a1 * z + a2 * z * z)));
+}
+
+struct AirCase
+{
+    double frequency;
+    double air;
+};
+
+class Air : public ::testing::TestWithParam<AirCase>
+{
+};
+
+TEST_P (Air, BlendsInANineDecibelHighShelf)
+{
+    const auto& c = GetParam();
+    const auto p = with (uncompressed(), [&] (auto& q) { q.air = c.air; });
+    const auto in = sine (48000, c.frequency, 0.25);
+    const auto out = processed (p, { in });
+    const double measured = 20.0 * std::log10 (rmsOf (out[0], 24000, 48000) / rmsOf (in, 24000 - 32, 48000 - 32));
+    // The blend mixes the shelf's output with its input, which at high frequencies are nearly in phase.
+    if (c.air == 100.0)
+    {
+        EXPECT_NEAR (measured, shelfGainDb (c.frequency), 0.01);
+    }
+    if (c.frequency >= 20000.0 && c.air == 100.0)
+    {
+        EXPECT_NEAR (measured, 9.0, 0.5);
+    }
+    if (c.frequency <= 100.0)
+    {
+        EXPECT_NEAR (measured, 0.0, 0.01);
+    }
+    if (c.air == 0.0)
+    {
+        EXPECT_EQ (measured, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Frequencies, Air,
+                          ::testing::Values (AirCase { 100.0, 100.0 }, AirCase { 20000.0, 100.0 }, AirCase { 18000.0, 100.0 },
+                                             AirCase { 5000.0, 100.0 }, AirCase { 20000.0, 0.0 }, AirCase { 100.0, 50.0 }));
+
+TEST (Air, HalfAirLiesBetween)
+{
+    const auto in = sine (48000, 20000.0, 0.25);
+    const auto half = processed (with (uncompressed(), [] (auto& q) { q.air = 50.0; }), { in });
+    const double gain = rmsOf (half[0], 24000, 48000) / rmsOf (in, 24000 - 32, 48000 - 32);
+    EXPECT_GT (gain, 1.2);
+    EXPECT_LT (gain, std::pow (10.0, 9.0 / 20.0));
+}
+
+TEST (SafetyClip, PassesUpToMinusOneDecibelAndStaysBelowFullScale)
+{
+    const auto p = with (uncompressed(), [] (auto& q) { q.safetyClip = true; });
+    const double knee = std::pow (10.0, -1.0 / 20.0);
+    const std::vector<double> values { 0.5, 0.8912509381337456, 2.0, -2.0, -0.25, 1e6 };
+    Channels in { {} };
+    for (double v : values)
+        in[0].insert (in[0].end(), 40, v);
+    const auto out = processed (p, in);
+    for (size_t k = 0; k < values.size(); ++k)
+    {
+        const double v = values[k], o = out[0][k * 40 + 39];
+        const double expected = std::abs (v) <= 0.8912509381337456
+                                    ? v
+                                    : std::copysign (knee + (1 - knee) * std::tanh ((std::abs (v) - knee) / (1 - knee)), v);
+        EXPECT_NEAR (o, expected, 1e-15) << v;
+        EXPECT_LE (std::abs (o), 1.0) << v;
+    }
+    EXPECT_EQ (out[0][39], 0.5);
+    EXPECT_EQ (out[0][79], 0.8912509381337456);
+    EXPECT_NEAR (out[0][119], 0.9999999997, 1e-10);
+    EXPECT_LT (out[0][119], 1.0);
+    EXPECT_EQ (out[0][159], -out[0][119]);
+
+    // Single-precision buffers round the clipped peak to full scale.
+    Compressor engine;
+    engine.prepare (fs, 1, p);
+    std::vector<float> buffer (64, 2.0f);
+    float* ch[] = { buffer.data() };
+    engine.setParameters (p, false);
+    engine.process (ch, 1, 64, static_cast<const float* const*> (nullptr), 0);
+    EXPECT_EQ (buffer[63], 1.0f);
+}
+
+// Mix 0 gives the dry side exactly: the trimmed input, delayed with the wet path.
+TEST (Mix, ZeroGivesTheTrimmedInputDelayedWhateverTheSettings)
+{
+    CompressorParameters p;
+    p.mix = 0.0;
+    p.threshold = -50.0;
+    p.drive = 100.0;
+    p.warmth = 60.0;
+    p.air = 100.0;
+    p.makeup = 12.0;
+    p.inputTrim = -4.0;
+    const auto in = noise (9600, 4, 1.0);
+    const auto out = processed (p, { in, in });
+    const double trim = std::pow (10.0, -4.0 / 20.0);
+    for (size_t i = 32; i < in.size(); ++i)
+        ASSERT_EQ (out[0][i], in[i - 32] * trim) << i;
+}
+
+TEST (Mix, HalfMixIsTheAverageOfDryAndWet)
+{
+    auto p = with (uncompressed(), [] (auto& q) { q.drive = 80.0; q.output = -6.0; });
+    const auto in = sine (9600, 300.0, 0.9);
+    const auto wet = processed (with (p, [] (auto& q) { q.output = 0.0; }), { in });
+    p.mix = 50.0;
+    const auto half = processed (p, { in });
+    const double og = std::pow (10.0, -6.0 / 20.0);
+    for (size_t i = 32; i < in.size(); ++i)
+        ASSERT_NEAR (half[0][i], (in[i - 32] + (wet[0][i] - in[i - 32]) * 0.5) * og, 1e-15) << i;
+}
+
+TEST (Bypass, CrossfadesInFiveMillisecondsToTheUntrimmedDelayedInput)
+{
+    CompressorParameters p;
+    p.threshold = -40.0;
+    p.drive = 50.0;
+    p.inputTrim = 6.0;
+    const auto in = noise (9600, 8, 0.7);
+    Compressor engine;
+    engine.prepare (fs, 2, p);
+    runEngine (engine, p, { noise (4800, 1, 0.7), noise (4800, 2, 0.7) });
+    p.bypass = true;
+    const auto out = runEngine (engine, p, { in, in }, {}, 100);
+    EXPECT_NE (out[0][239 - 1], in[239 - 33]); // still fading
+    for (size_t i = 240; i < in.size(); ++i)
+        ASSERT_EQ (out[0][i], in[i - 32]) << i;
+    EXPECT_EQ (engine.getGainReductionDb(), 0.0);
+}
+} // namespace

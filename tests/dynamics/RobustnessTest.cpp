@@ -1,0 +1,154 @@
+#include "TestSignals.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace tolvane::dynamics;
+using namespace kl24test;
+
+namespace
+{
+constexpr double fs = 48000.0;
+
+// Settings with every stage busy.
+CompressorParameters busy()
+{
+    CompressorParameters p;
+    p.threshold = -30.0;
+    p.drive = 60.0;
+    p.warmth = 40.0;
+    p.air = 50.0;
+    p.driveComp = true;
+    p.safetyClip = true;
+    p.sidechainHPF = 80.0;
+    p.sidechainSlope12 = true;
+    p.smoothPeak = true;
+    p.adaptiveRecovery = true;
+    p.contour = 30.0;
+    p.link = 70.0;
+    p.mix = 80.0;
+    return p;
+}
+
+TEST (Robustness, NonFiniteAndHugeSamplesGiveFiniteOutputAndState)
+{
+    auto p = busy();
+    Compressor engine;
+    engine.prepare (fs, 2, p);
+    const double specials[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(), 1e300, -1e300 };
+    for (bool external : { false, true })
+    {
+        p.sidechainExternal = external;
+        auto main = Channels { noise (4800, 1, 0.5), noise (4800, 2, 0.5) };
+        auto side = Channels { noise (4800, 3, 0.5), noise (4800, 4, 0.5) };
+        for (size_t i = 0; i < 4800; i += 37)
+        {
+            main[i % 2][i] = specials[i % 5];
+            side[(i + 1) % 2][(i + 5) % 4800] = specials[(i + 2) % 5];
+        }
+        const auto out = runEngine (engine, p, main, side, 64);
+        for (const auto& ch : out)
+            for (double v : ch)
+                ASSERT_TRUE (std::isfinite (v));
+        EXPECT_TRUE (std::isfinite (engine.getGainReductionDb()));
+        EXPECT_TRUE (std::isfinite (engine.getKeyLevelDb()));
+        EXPECT_TRUE (std::isfinite (engine.getDetectorLevelDb()));
+        EXPECT_TRUE (std::isfinite (engine.getInputPeak (0)));
+    }
+
+    // The state stayed finite: silence afterwards decays towards silence.
+    const auto after = runEngine (engine, p, { constant (96000, 0.0), constant (96000, 0.0) }, { constant (96000, 0.0) });
+    EXPECT_LT (std::abs (after[0].back()), 1e-20);
+    EXPECT_LT (std::abs (after[1].back()), 1e-20);
+    EXPECT_LT (engine.getGainReductionDb(), 0.01);
+    EXPECT_EQ (engine.getDetectorLevelDb(), -240.0);
+}
+
+TEST (Robustness, OutputDoesNotDependOnBlockSize)
+{
+    const auto p = busy();
+    const Channels main { noise (20000, 5, 0.9), noise (20000, 6, 0.9) };
+    const Channels side { noise (20000, 7, 0.9) };
+    const auto reference = processed (p, main, side, 1);
+    for (int blockSize : { 7, 512, 4096 })
+        EXPECT_EQ (processed (p, main, side, blockSize), reference) << blockSize;
+}
+
+TEST (Robustness, FloatAndDoubleBuffersAgreeWithinFloatRounding)
+{
+    const auto p = busy();
+    Channels main { noise (20000, 8, 0.9), noise (20000, 9, 0.9) };
+    for (auto& ch : main)
+        for (auto& v : ch)
+            v = static_cast<float> (v); // inputs both buffer types can hold exactly
+    Compressor single, twice;
+    single.prepare (fs, 2, p);
+    twice.prepare (fs, 2, p);
+    const auto a = runEngine<float> (single, p, main);
+    const auto b = runEngine<double> (twice, p, main);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < a[c].size(); ++i)
+            ASSERT_EQ (a[c][i], static_cast<double> (static_cast<float> (b[c][i]))) << i;
+}
+
+TEST (Robustness, ExtraChannelsAndEmptyBlocksAreLeftAlone)
+{
+    const auto p = busy();
+    Compressor engine;
+    engine.prepare (fs, 6, p);
+    EXPECT_EQ (engine.getNumChannels(), 2);
+    Channels main;
+    for (unsigned c = 0; c < 6; ++c)
+        main.push_back (noise (512, 20 + c, 0.5));
+    const auto out = runEngine (engine, p, main);
+    EXPECT_NE (out[0], main[0]);
+    EXPECT_NE (out[1], main[1]);
+    for (size_t c = 2; c < 6; ++c)
+        EXPECT_EQ (out[c], main[c]) << c;
+    EXPECT_EQ (engine.getInputPeak (3), 0.0);
+
+    std::vector<double> l (16, 0.25);
+    double* ch[] = { l.data() };
+    const double reduction = engine.getGainReductionDb();
+    engine.process (ch, 1, 0, static_cast<const double* const*> (nullptr), 0);
+    engine.process (ch, 1, -5, static_cast<const double* const*> (nullptr), 0);
+    engine.process (ch, 0, 16, static_cast<const double* const*> (nullptr), 0);
+    EXPECT_EQ (l, std::vector<double> (16, 0.25));
+    EXPECT_EQ (engine.getGainReductionDb(), reduction);
+}
+
+TEST (Robustness, UnpreparedEngineDelaysTheInput)
+{
+    Compressor engine;
+    const auto in = noise (1000, 11, 0.9);
+    std::vector<double> buffer = in;
+    double* ch[] = { buffer.data() };
+    engine.process (ch, 1, 1000, static_cast<const double* const*> (nullptr), 0);
+    for (size_t i = 32; i < in.size(); ++i)
+        ASSERT_EQ (buffer[i], in[i - 32]);
+}
+
+TEST (Robustness, ResetClearsSignalStateButKeepsSettings)
+{
+    auto p = busy();
+    const Channels in { noise (9600, 12, 0.8), noise (9600, 13, 0.8) };
+    Compressor fresh, used;
+    fresh.prepare (fs, 2, p);
+    used.prepare (fs, 2, p);
+    runEngine (used, p, { noise (4800, 14, 1.0), noise (4800, 15, 1.0) });
+    used.reset();
+    EXPECT_EQ (used.getGainReductionDb(), 0.0);
+    EXPECT_EQ (used.getKeyLevelDb(), -240.0);
+    EXPECT_EQ (runEngine (used, p, in), runEngine (fresh, p, in));
+
+    // Ramps in flight carry on across a reset.
+    p.ratio = 10.0;
+    used.setParameters (p, false);
+    runEngine (used, p, { constant (100, 0.0) });
+    used.reset();
+    EXPECT_TRUE (used.getSmoother (smoothed::slope).isRamping());
+}
+} // namespace

@@ -1,0 +1,213 @@
+// Loads the built VST3 and LV2 through JUCE's own hosting, as a host application does.
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+std::string name (Format f) { return f == Format::vst3 ? "VST3" : "LV2"; }
+
+class HostedPlugin : public ::testing::TestWithParam<Format>
+{
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Format::vst3)
+        {
+            auto format = std::make_unique<juce::VST3PluginFormat>();
+            format->findAllTypesForFile (descriptions, KL24_VST3_BUNDLE);
+            manager.addFormat (format.release());
+        }
+        else
+        {
+            auto format = std::make_unique<juce::LV2PluginFormat>();
+            const juce::File bundle (KL24_LV2_BUNDLE);
+            format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            format->findAllTypesForFile (descriptions, KL24_LV2_URI);
+            manager.addFormat (format.release());
+        }
+        ASSERT_EQ (descriptions.size(), 1) << "the bundle holds one plug-in";
+
+        juce::String error;
+        plugin = manager.createPluginInstance (*descriptions[0], 48000.0, 4096, error);
+        ASSERT_NE (plugin, nullptr) << error;
+    }
+
+    void TearDown() override
+    {
+        plugin.reset();
+    }
+
+    juce::AudioProcessor::BusesLayout layout (juce::AudioChannelSet main, juce::AudioChannelSet sidechain) const
+    {
+        auto l = plugin->getBusesLayout();
+        l.getChannelSet (true, 0) = main;
+        l.getChannelSet (false, 0) = main;
+        if (l.inputBuses.size() > 1)
+            l.getChannelSet (true, 1) = sidechain;
+        return l;
+    }
+
+    // Runs blocks of the given sizes with a 0.1 impulse at the start and checks that it comes
+    // out unchanged 32 samples later on every main channel, with nothing else in the output.
+    void expectImpulseThrough (std::initializer_list<int> blockSizes)
+    {
+        plugin->prepareToPlay (48000.0, 4096);
+        const int mainChannels = plugin->getMainBusNumInputChannels();
+        const int totalChannels = std::max (plugin->getTotalNumInputChannels(), plugin->getTotalNumOutputChannels());
+
+        for (const int blockSize : blockSizes)
+        {
+            SCOPED_TRACE ("block size " + std::to_string (blockSize));
+            plugin->reset();
+            int position = 0;
+            bool seen = false;
+            for (int block = 0; block < 3 + 64 / blockSize; ++block)
+            {
+                juce::AudioBuffer<float> buffer (totalChannels, blockSize);
+                buffer.clear();
+                if (block == 0)
+                    for (int c = 0; c < mainChannels; ++c)
+                        buffer.setSample (c, 0, 0.1f);
+                juce::MidiBuffer midi;
+                plugin->processBlock (buffer, midi);
+
+                for (int c = 0; c < mainChannels; ++c)
+                    for (int i = 0; i < blockSize; ++i)
+                    {
+                        const float expected = position + i == 32 ? 0.1f : 0.0f;
+                        ASSERT_FLOAT_EQ (buffer.getSample (c, i), expected) << "sample " << position + i;
+                        seen = seen || (position + i == 32);
+                    }
+                position += blockSize;
+            }
+            EXPECT_TRUE (seen);
+        }
+        plugin->releaseResources();
+    }
+
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::OwnedArray<juce::PluginDescription> descriptions;
+    juce::AudioPluginFormatManager manager;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+};
+
+TEST_P (HostedPlugin, PublishesItsIdentityAndTwentyThreeParameters)
+{
+    EXPECT_EQ (plugin->getName(), "KL-24 Studio Compressor");
+    EXPECT_EQ (descriptions[0]->manufacturerName, "Tolvane Audio");
+    EXPECT_FALSE (descriptions[0]->isInstrument);
+
+    const auto& params = plugin->getParameters();
+
+    const char* names[] = { "Threshold", "Ratio",         "Attack",     "Release",           "Knee",
+                            "Makeup",    "SC HPF",        "Bypass",     "Drive",             "Contour",
+                            "Air",       "SC Gain",       "Sidechain Source", "Warmth",      "Output",
+                            "Adaptive Recovery", "Input Trim", "Mix",   "Stereo Link",       "Safety Clip",
+                            "Smooth Peak", "Drive Comp",  "SC HPF Slope" };
+    juce::StringArray published;
+    for (auto* p : params)
+        published.add (p->getName (64));
+    juce::StringArray expectedNames (names, 23);
+    if (GetParam() == Format::lv2)
+    {
+        // JUCE's LV2 hosting puts a bypass of its own (the bundle's `enabled` port) first and
+        // lists the plug-in's parameters in URI order, since RDF keeps no order.
+        ASSERT_FALSE (published.isEmpty());
+        published.remove (0);
+        published.sort (false);
+        expectedNames.sort (false);
+    }
+    ASSERT_EQ (published.size(), 23) << published.joinIntoString (", ");
+    EXPECT_EQ (published, expectedNames) << published.joinIntoString (", ");
+
+    // Value text crosses the VST3 boundary as the user reads it (LV2 carries numbers only).
+    if (GetParam() == Format::lv2)
+        return;
+    const auto find = [&params] (const char* wanted)
+    {
+        for (auto* p : params)
+            if (p->getName (64) == wanted)
+                return p;
+        return params[0];
+    };
+    auto* threshold = find ("Threshold");
+    threshold->setValue (0.7f);
+    EXPECT_EQ (threshold->getCurrentValueAsText(), "-18.0 dB");
+    auto* ratio = find ("Ratio");
+    ratio->setValue (ratio->getValueForText ("8:1"));
+    EXPECT_EQ (ratio->getCurrentValueAsText(), "8.0:1");
+}
+
+TEST_P (HostedPlugin, ReportsThirtyTwoSamplesOfLatency)
+{
+    plugin->prepareToPlay (48000.0, 512);
+    if (GetParam() == Format::lv2)
+    {
+        // JUCE's LV2 hosting learns the latency from the plug-in's port after a block.
+        juce::AudioBuffer<float> buffer (plugin->getTotalNumInputChannels(), 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        plugin->processBlock (buffer, midi);
+    }
+    EXPECT_EQ (plugin->getLatencySamples(), 32);
+}
+
+TEST_P (HostedPlugin, AcceptsItsLayoutsAndRefusesOthers)
+{
+    using Set = juce::AudioChannelSet;
+    ASSERT_EQ (plugin->getBusCount (true), 2);
+    ASSERT_EQ (plugin->getBusCount (false), 1);
+
+    if (GetParam() == Format::vst3)
+    {
+        for (auto main : { Set::mono(), Set::stereo() })
+            for (auto sidechain : { Set::disabled(), Set::mono(), Set::stereo() })
+                EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (main, sidechain)))
+                    << main.getDescription() << " / " << sidechain.getDescription();
+    }
+    else
+    {
+        // An LV2 bundle declares fixed ports: stereo mains and a stereo (optional) sidechain.
+        EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo())));
+    }
+
+    auto monoOut = layout (Set::stereo(), Set::disabled());
+    monoOut.getChannelSet (false, 0) = Set::mono();
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoOut));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layout (Set::create5point1(), Set::disabled())));
+}
+
+TEST_P (HostedPlugin, ProcessesAnyBlockSizeWithTheSidechainLeftOut)
+{
+    ASSERT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::disabled())));
+    expectImpulseThrough ({ 1, 17, 512, 4096 });
+}
+
+TEST_P (HostedPlugin, ProcessesAnyBlockSizeWithTheSidechainConnected)
+{
+    ASSERT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::stereo())));
+    expectImpulseThrough ({ 1, 17, 512, 4096 });
+}
+
+TEST_P (HostedPlugin, ProcessesMono)
+{
+    if (! plugin->setBusesLayout (layout (juce::AudioChannelSet::mono(), juce::AudioChannelSet::disabled())))
+        GTEST_SKIP() << name (GetParam()) << " hosting keeps the bundle's declared stereo ports";
+    expectImpulseThrough ({ 1, 512 });
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats,
+                          HostedPlugin,
+                          ::testing::Values (Format::vst3, Format::lv2),
+                          [] (const ::testing::TestParamInfo<Format>& p) { return name (p.param); });
+} // namespace

@@ -1,0 +1,135 @@
+#include "RenderOptions.h"
+
+#include "dynamics/ParseDecimal.h"
+
+namespace kl24::render
+{
+juce::String usage()
+{
+    return "usage: kl24-render [INPUT] [-o OUTPUT.wav] [options]\n"
+           "  INPUT                 WAV, AIFF, FLAC or Ogg Vorbis; without it a generated drum-and-bass loop\n"
+           "  -o, --output FILE     write the processed audio as 32-bit float WAV (latency removed)\n"
+           "  -s, --sidechain FILE  external key signal (same sample rate as the input)\n"
+           "  --set ID=VALUE        set a parameter, in its own units or as typed (\"-18 dB\", \"4:1\", \"on\")\n"
+           "  --block N             block size in samples (default 512)\n"
+           "  --rate HZ             sample rate of the generated signal (default 48000)\n"
+           "  --seconds S           length of the generated signal (default 8)\n"
+           "  --gr-plot FILE.png    draw gain reduction and levels over time\n";
+}
+
+namespace
+{
+    bool readNumber (const juce::String& text, double& value)
+    {
+        return tolvane::dynamics::parseDecimal (text.toRawUTF8(), value);
+    }
+
+    juce::File fileArgument (const juce::String& path)
+    {
+        return juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    }
+} // namespace
+
+bool parseArguments (const juce::StringArray& arguments, RenderOptions& options, juce::String& error)
+{
+    for (int i = 0; i < arguments.size(); ++i)
+    {
+        const auto& arg = arguments[i];
+        const auto needsValue = [&] (juce::String& value)
+        {
+            if (i + 1 >= arguments.size())
+            {
+                error = arg + " needs a value.";
+                return false;
+            }
+            value = arguments[++i];
+            return true;
+        };
+
+        juce::String value;
+        if (arg == "-h" || arg == "--help")
+            options.help = true;
+        else if (arg == "-o" || arg == "--output")
+        {
+            if (! needsValue (value))
+                return false;
+            options.output = fileArgument (value);
+        }
+        else if (arg == "-s" || arg == "--sidechain")
+        {
+            if (! needsValue (value))
+                return false;
+            options.sidechain = fileArgument (value);
+        }
+        else if (arg == "--gr-plot")
+        {
+            if (! needsValue (value))
+                return false;
+            options.grPlot = fileArgument (value);
+        }
+        else if (arg == "--set")
+        {
+            if (! needsValue (value))
+                return false;
+            if (! value.contains ("="))
+            {
+                error = "--set expects ID=VALUE, got \"" + value + "\".";
+                return false;
+            }
+            options.settings.emplace_back (value.upToFirstOccurrenceOf ("=", false, false).trim(),
+                                           value.fromFirstOccurrenceOf ("=", false, false).trim());
+        }
+        else if (arg == "--block" || arg == "--rate" || arg == "--seconds")
+        {
+            if (! needsValue (value))
+                return false;
+            double number = 0.0;
+            if (! readNumber (value, number))
+            {
+                error = "Cannot read \"" + value + "\" as a number for " + arg + ".";
+                return false;
+            }
+            if (arg == "--block")
+            {
+                if (number < 1.0 || number > 65536.0 || std::floor (number) < number)
+                {
+                    error = "The block size must be a whole number from 1 to 65536.";
+                    return false;
+                }
+                options.blockSize = static_cast<int> (number);
+            }
+            else if (arg == "--rate")
+            {
+                if (number < 8000.0 || number > 768000.0)
+                {
+                    error = "The sample rate must lie between 8000 and 768000 Hz.";
+                    return false;
+                }
+                options.sampleRate = number;
+            }
+            else
+            {
+                if (number <= 0.0 || number > 3600.0)
+                {
+                    error = "The length must lie between 0 and 3600 seconds.";
+                    return false;
+                }
+                options.seconds = number;
+            }
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+        {
+            error = "Unknown option " + arg + ".";
+            return false;
+        }
+        else if (options.input == juce::File())
+            options.input = fileArgument (arg);
+        else
+        {
+            error = "Only one input file can be rendered at a time.";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace kl24::render

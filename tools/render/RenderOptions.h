@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <utility>
+#include <vector>
+
+namespace kl24::render
+{
+/** What the command line asked for. */
+struct RenderOptions
+{
+    juce::File input;                 // none: the embedded default signal
+    juce::File sidechain;             // none: no external key
+    juce::File output;                // none: nothing is written
+    juce::File grPlot;                // none: no plot
+    std::vector<std::pair<juce::String, juce::String>> settings; // --set id=value, in order
+    int blockSize = 512;
+    double sampleRate = 0.0;          // 0: the file's rate, or 48 kHz for the default signal
+    double seconds = 8.0;             // length of the default signal
+    bool help = false;
+};
+
+/** Reads the arguments; false with a one-line message when they make no sense. */
+bool parseArguments (const juce::StringArray& arguments, RenderOptions& options, juce::String& error);
+
+/** The usage text. */
+juce::String usage();
+} // namespace kl24::render
