@@ -1,5 +1,6 @@
 #include "render/GainArtwork.h"
 #include "render/Renderer.h"
+#include "ui/UpperLip.h"
 
 #include <gtest/gtest.h>
 
@@ -89,5 +90,27 @@ TEST (GainArtwork, DrawingFillsOnlyTheFrameItShows)
         EXPECT_EQ (frames[static_cast<std::size_t> (k)].isValid(), k == shown) << k;
     EXPECT_EQ (image.getPixelAt (21, 21).getAlpha(), 255);
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+}
+// The lip highlight runs along the upper edge only: 1.15 radians either side of straight up.
+TEST (UpperLip, LightsOnlyTheUpperEdge)
+{
+    auto image = canvas (40);
+    {
+        juce::Graphics g (image);
+        for (int i = 0; i < 8; ++i) // strong enough to see a single pass's faint strokes
+            kl24::lighting::upperLip (g, { 20.0f, 20.0f }, 15.0f);
+    }
+    const auto litAt = [&] (double angle) {
+        // The pixel the arc passes through.
+        const auto x = static_cast<int> (std::floor (20.0 + 15.0 * std::sin (angle)));
+        const auto y = static_cast<int> (std::floor (20.0 - 15.0 * std::cos (angle)));
+        return image.getPixelAt (x, y).getAlpha() > 0;
+    };
+    EXPECT_TRUE (litAt (0.0));
+    EXPECT_TRUE (litAt (0.8));
+    EXPECT_TRUE (litAt (-0.8));
+    EXPECT_FALSE (litAt (1.5));
+    EXPECT_FALSE (litAt (-1.5));
+    EXPECT_FALSE (litAt (pi));
 }
 } // namespace
