@@ -35,6 +35,24 @@ void renderBody (benchmark::State& state)
 }
 BENCHMARK (renderBody)->ArgNames ({ "style", "size" })->Args ({ 1, 180 })->Args ({ 1, 360 })->Args ({ 2, 180 })->Args ({ 2, 360 })->Unit (benchmark::kMillisecond);
 
+// The same render as a background job makes it: one thread, checking for a stop between rows.
+void renderBodyInBackground (benchmark::State& state)
+{
+    const auto style = static_cast<Style> (state.range (0));
+    const auto size = static_cast<int> (state.range (1));
+    juce::ThreadPool pool (juce::ThreadPoolOptions {}.withNumberOfThreads (1));
+    for (auto _ : state)
+    {
+        juce::WaitableEvent done;
+        pool.addJob ([&] {
+            benchmark::DoNotOptimize (kl24::knob::detail::renderBody (style, size, 0.3f));
+            done.signal();
+        });
+        done.wait (-1);
+    }
+}
+BENCHMARK (renderBodyInBackground)->ArgNames ({ "style", "size" })->Args ({ 1, 180 })->Args ({ 2, 180 })->Unit (benchmark::kMillisecond)->UseRealTime();
+
 void traceGainRaster (benchmark::State& state)
 {
     for (auto _ : state)
@@ -71,6 +89,16 @@ void readRasterFile (benchmark::State& state)
     folder.deleteRecursively();
 }
 BENCHMARK (readRasterFile)->Unit (benchmark::kMillisecond);
+
+void writeRasterFile (benchmark::State& state)
+{
+    const auto folder = scratchFolder ("raster-write");
+    const auto file = folder.getChildFile ("gain.raster");
+    for (auto _ : state)
+        GainArtwork::write (file, gainRaster().samples());
+    folder.deleteRecursively();
+}
+BENCHMARK (writeRasterFile)->Unit (benchmark::kMillisecond);
 
 void getOnAHit (benchmark::State& state)
 {
