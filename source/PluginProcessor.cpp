@@ -1,6 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "BlockLevels.h"
+#include "UserFolders.h"
+#include "UserSettings.h"
 
 #include <cmath>
 
@@ -34,10 +36,14 @@ juce::AudioProcessor::BusesProperties KL24Processor::busLayout()
         .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false);
 }
 
-KL24Processor::KL24Processor()
+KL24Processor::KL24Processor() : KL24Processor (juce::PluginHostType::jucePlugInClientCurrentWrapperType) {}
+
+KL24Processor::KL24Processor (WrapperType wrapperForPrograms)
     : AudioProcessor (busLayout()),
       parameters (*this, nullptr, "KL24State", kl24::makeLayout()),
-      reader (parameters)
+      parameterUndo (*this, undoManager),
+      reader (parameters),
+      programsWrapper (wrapperForPrograms)
 {
     setLatencySamples (latencySamples);
 }
@@ -192,22 +198,97 @@ juce::AudioProcessorEditor* KL24Processor::createEditor()
     return new juce::GenericAudioProcessorEditor (*this);
 }
 
-// Outside the Audio Unit wrapper the host sees a single program.
-int KL24Processor::getNumPrograms() { return 1; }
-int KL24Processor::getCurrentProgram() { return 0; }
-void KL24Processor::setCurrentProgram (int) {}
-const juce::String KL24Processor::getProgramName (int) { return "Default"; }
+// Only the Audio Unit wrapper offers the factory presets as programs; elsewhere the host sees one.
+bool KL24Processor::offersFactoryPrograms() const noexcept { return programsWrapper == wrapperType_AudioUnit; }
+
+int KL24Processor::getNumPrograms() { return offersFactoryPrograms() ? presets.programCount() : 1; }
+
+int KL24Processor::getCurrentProgram() { return offersFactoryPrograms() ? presets.currentProgram() : 0; }
+
+void KL24Processor::setCurrentProgram (int index)
+{
+    if (offersFactoryPrograms())
+        presets.loadProgram (index);
+}
+
+const juce::String KL24Processor::getProgramName (int index)
+{
+    return offersFactoryPrograms() ? presets.programName (index) : juce::String ("Default");
+}
+
+kl24::session::EditorFields KL24Processor::editorFields() noexcept
+{
+    return { editorPage, editorScaleValue, editorPageLocked, colourShape, vuReference };
+}
 
 void KL24Processor::getStateInformation (juce::MemoryBlock& destination)
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destination);
+    kl24::session::saveState (parameters, editorFields(), destination);
 }
 
-void KL24Processor::setStateInformation (const void* data, int sizeInBytes)
+void KL24Processor::setStateInformation (const void* data, int sizeInBytes) { restoreState (data, sizeInBytes); }
+
+bool KL24Processor::restoreState (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (parameters.state.getType()))
-        parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    return kl24::session::restoreState (parameters, editorFields(), undoManager, data, sizeInBytes);
+}
+
+bool KL24Processor::saveStateFile (const juce::File& file, juce::String& error)
+{
+    juce::MemoryBlock blob;
+    getStateInformation (blob);
+    if (blob.isEmpty() || ! kl24::session::writeStateFile (file, blob))
+    {
+        error = "Could not write state file.";
+        return false;
+    }
+    return true;
+}
+
+bool KL24Processor::restoreStateFile (const juce::File& file, juce::String& error)
+{
+    juce::MemoryBlock blob;
+    if (! kl24::session::readStateFile (file, blob))
+    {
+        error = "Could not read state file.";
+        return false;
+    }
+    if (! restoreState (blob.getData(), static_cast<int> (blob.getSize())))
+    {
+        error = "This is not a KL-24 session state.";
+        return false;
+    }
+    return true;
+}
+
+float KL24Processor::editorScale()
+{
+    if (! (editorScaleValue.load() > 0.0f))
+        editorScaleValue.store (lastChosenWindowSize());
+    return editorScaleValue.load();
+}
+
+float KL24Processor::lastChosenWindowSize() { return kl24::UserSettings::lastChosenWindowSize(); }
+
+void KL24Processor::rememberWindowSize (float scale) { kl24::UserSettings::rememberWindowSize (scale); }
+
+void KL24Processor::undoEdit()
+{
+    undoManager.undo();
+    undoManager.beginNewTransaction();
+}
+
+void KL24Processor::redoEdit()
+{
+    undoManager.redo();
+    undoManager.beginNewTransaction();
+}
+
+juce::File KL24Processor::userPresetFolder() { return kl24::UserFolders::presetFolder(); }
+
+juce::String KL24Processor::userCategory (const juce::File& file)
+{
+    return kl24::PresetCatalogue::userCategory (file, userPresetFolder());
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

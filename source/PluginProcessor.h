@@ -1,7 +1,11 @@
 #pragma once
 
+#include "ABCompare.h"
 #include "ParameterReader.h"
+#include "ParameterUndo.h"
 #include "Parameters.h"
+#include "PresetManager.h"
+#include "SessionState.h"
 #include "dynamics/Compressor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -13,7 +17,12 @@
 class KL24Processor : public juce::AudioProcessor
 {
 public:
+    using PresetInfo = kl24::PresetInfo;
+
     KL24Processor();
+
+    /** The host sees the factory presets as programs only when programsWrapper is the Audio Unit wrapper. */
+    explicit KL24Processor (WrapperType programsWrapper);
     ~KL24Processor() override;
 
     const juce::String getName() const override;
@@ -46,11 +55,67 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    /** Restores a host blob as a whole; false, changing nothing, when it is not a state of schema 1 to 10. */
+    bool restoreState (const void* data, int sizeInBytes);
+
+    /** Writes the state blob to a file (atomically); false with a message when it could not be written. */
+    bool saveStateFile (const juce::File& file, juce::String& error);
+
+    /** Restores a state blob file written by saveStateFile or taken from a host; false with a message otherwise. */
+    bool restoreStateFile (const juce::File& file, juce::String& error);
+
+    // Window size and VU reference (session fields and the per-user settings file).
+    static constexpr std::array<float, 5> windowSizes = kl24::session::windowSizes;
+    static constexpr std::array<float, 4> vuReferences = kl24::session::vuReferences;
+    static float validVuReference (double value) { return kl24::session::validVuReference (value); }
+    static float validWindowSize (double value) { return kl24::session::validWindowSize (value); }
+
+    /** The instance's window scale; a new instance adopts the user's last chosen size on first use. */
+    float editorScale();
+
+    /** The window size remembered in the settings file, validated. */
+    static float lastChosenWindowSize();
+
+    /** Stores a validated window size as the default for new windows. */
+    static void rememberWindowSize (float scale);
+
+    // A/B compare and undo (message thread).
+    juce::ValueTree soundSnapshot() const { return abCompare.soundSnapshot(); }
+    void applySound (const juce::ValueTree& sound) { abCompare.applySound (sound); }
+    juce::ValueTree slotTree (int slot) const { return abCompare.slotTree (slot); }
+    void setSlotTree (int slot, const juce::ValueTree& sound) { abCompare.setSlotTree (slot, sound); }
+    int abSlot() const { return abCompare.abSlot(); }
+    void switchAB() { abCompare.switchAB(); }
+    void copyToOtherSlot() { abCompare.copyToOtherSlot(); }
+    void undoEdit();
+    void redoEdit();
+
+    // Presets (message thread).
+    static const juce::StringArray& factoryFolders() { return kl24::PresetCatalogue::factoryFolders(); }
+    static juce::File userPresetFolder();
+    static const juce::Array<PresetInfo>& factoryPresets() { return kl24::PresetCatalogue::factoryPresets(); }
+    juce::Array<PresetInfo> presetCatalogue() const { return presets.presetCatalogue(); }
+    static juce::String userCategory (const juce::File& file);
+    bool loadPreset (const PresetInfo& info, juce::String& error, int* clampedCount) { return presets.loadPreset (info, error, clampedCount); }
+    bool loadPreset (const juce::File& file, juce::String& error, int* clampedCount) { return presets.loadPreset (file, error, clampedCount); }
+    bool loadPresetNamed (const juce::String& pathOrName, juce::String& error, int* clampedCount) { return presets.loadPresetNamed (pathOrName, error, clampedCount); }
+    bool applyPreset (const juce::ValueTree& preset, const PresetInfo& info, juce::String& error, int* clampedCount) { return presets.applyPreset (preset, info, error, clampedCount); }
+    bool savePreset (const juce::File& file, juce::String& error) { return presets.savePreset (file, error); }
+    void setPresetIdentity (const PresetInfo& info) { presets.setPresetIdentity (info); }
+    bool presetModified() const { return presets.presetModified(); }
+    int stepPreset (int direction, juce::String& error) { return presets.stepPreset (direction, error); }
+    juce::ValueTree presetSound() const { return presets.presetSound(); }
+    juce::String presetName() const { return presets.presetName(); }
+    juce::String presetCategory() const { return presets.presetCategory(); }
+    bool presetIsFactory() const { return presets.presetIsFactory(); }
+    juce::File presetFile() const { return presets.presetFile(); }
+
     /** Reported to the host from construction on; the engine's delay is constant. */
     static constexpr int latencySamples = tolvane::dynamics::Compressor::latencySamples;
 
     juce::UndoManager undoManager { 30000, 30 };
     juce::AudioProcessorValueTreeState parameters;
+    tolvane::dynamics::ParameterUndo parameterUndo;
     kl24::ParameterReader reader;
     tolvane::dynamics::Compressor compressor;
 
@@ -70,7 +135,7 @@ public:
 
     // Session fields the editor reads and writes.
     std::atomic<juce::int32> editorPage { 0 };
-    std::atomic<float> editorScale { 0.0f };
+    std::atomic<float> editorScaleValue { 0.0f }; // 0 until a scale is chosen or adopted; read it through editorScale()
     std::atomic<bool> editorPageLocked { false };
     std::atomic<bool> colourShape { false };
     std::atomic<bool> processingBypassed { false };
@@ -83,6 +148,12 @@ private:
     void runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi, bool hostBypassed);
 
     void clearMeters() noexcept;
+    kl24::session::EditorFields editorFields() noexcept;
+    bool offersFactoryPrograms() const noexcept;
+
+    const WrapperType programsWrapper;
+    kl24::ABCompare abCompare { parameters, undoManager };
+    kl24::PresetManager presets { parameters, undoManager };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KL24Processor)
 };

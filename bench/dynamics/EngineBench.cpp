@@ -86,15 +86,17 @@ CompressorParameters compressing()
 
 void BM_Compressing (benchmark::State& state) { run (state, compressing(), false); }
 
-void BM_Coloured (benchmark::State& state)
+CompressorParameters coloured()
 {
     auto p = compressing();
     p.drive = 100;
     p.warmth = 50;
     p.air = 50;
     p.driveComp = true;
-    run (state, p, false);
+    return p;
 }
+
+void BM_Coloured (benchmark::State& state) { run (state, coloured(), false); }
 
 void BM_ExternalKey (benchmark::State& state)
 {
@@ -108,15 +110,7 @@ void BM_ExternalKey (benchmark::State& state)
 }
 
 // The coloured case with the character page open: history frames and scope captures taken every block.
-void BM_ColouredWithTelemetry (benchmark::State& state)
-{
-    auto p = compressing();
-    p.drive = 100;
-    p.warmth = 50;
-    p.air = 50;
-    p.driveComp = true;
-    run (state, p, false, true);
-}
+void BM_ColouredWithTelemetry (benchmark::State& state) { run (state, coloured(), false, true); }
 } // namespace
 
 BENCHMARK (BM_Compressing);

@@ -36,26 +36,6 @@ namespace
     double oneMinusExpOver (double seconds, double fs) noexcept { return std::exp (-1.0 / (seconds * fs)); }
 } // namespace
 
-double Compressor::DetectorState::levelMemo (double level) noexcept
-{
-    if (! isExactly (level, lastLevel))
-    {
-        lastLevel = level;
-        lastLevelLog = fastmath::log10 (level);
-    }
-    return lastLevelLog;
-}
-
-double Compressor::DetectorState::gainMemo (double exponent) noexcept
-{
-    if (! isExactly (exponent, lastGainExponent))
-    {
-        lastGainExponent = exponent;
-        lastGain = fastmath::exp10 (exponent);
-    }
-    return lastGain;
-}
-
 Compressor::Compressor()
 {
     history.setFrameLength (480);
@@ -178,7 +158,8 @@ void Compressor::updateDerived() noexcept
     derived.compensation = isExactly (comp, 0.0) ? 1.0 : 1.0 + comp * (driveStage.interpolateCompensation (d) - 1.0);
 }
 
-double Compressor::detect (DetectorState& s, double pk, double linkedMs, double adaptiveAmount, double& det) noexcept
+// Inlined into the sample loop: a call would spill every live floating-point register.
+[[gnu::always_inline]] inline double Compressor::detect (DetectorState& s, double pk, double linkedMs, double adaptiveAmount, double& det) noexcept
 {
     using namespace smoothed;
     if (pk >= s.peakHold)

@@ -7,6 +7,7 @@
 #include "dynamics/DriveHistory.h"
 #include "dynamics/DriveStage.h"
 #include "dynamics/Exactly.h"
+#include "dynamics/FastMath.h"
 #include "dynamics/LinearSmoother.h"
 #include "dynamics/ScopeCapture.h"
 #include "dynamics/ScopeTelemetry.h"
@@ -16,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <span>
 
 namespace tolvane::dynamics
@@ -137,16 +139,32 @@ private:
         double envelope = 0.0; // dB of gain reduction
         // Last argument and result of the two transcendental steps: a repeated argument gives the
         // same result without recomputing it.
-        double lastLevel = 1.0, lastLevelLog = 0.0;
-        double lastGainExponent = 0.0, lastGain = 1.0;
+        double lastLevel = std::numeric_limits<double>::quiet_NaN(), lastLevelLog = 0.0;
+        double lastGainExponent = std::numeric_limits<double>::quiet_NaN(), lastGain = 1.0;
 
         bool sameAs (const DetectorState& o) const noexcept
         {
             return isExactly (peakHold, o.peakHold) && holdCounter == o.holdCounter
                    && isExactly (adaptiveAverage, o.adaptiveAverage) && isExactly (envelope, o.envelope);
         }
-        double levelMemo (double level) noexcept;
-        double gainMemo (double exponent) noexcept;
+        double levelMemo (double level) noexcept
+        {
+            if (! isExactly (level, lastLevel))
+            {
+                lastLevel = level;
+                lastLevelLog = fastmath::log10 (level);
+            }
+            return lastLevelLog;
+        }
+        double gainMemo (double exponent) noexcept
+        {
+            if (! isExactly (exponent, lastGainExponent))
+            {
+                lastGainExponent = exponent;
+                lastGain = fastmath::exp10 (exponent);
+            }
+            return lastGain;
+        }
     };
 
     struct ChannelState

@@ -77,6 +77,12 @@ void DriveStage::prepare (double sampleRate, int)
                 tap < numTaps ? 4.0 * taps[static_cast<std::size_t> (tap)] : 0.0;
         }
 
+    for (std::size_t i = 0; i < taps.size(); ++i)
+        tapPairs[2 * i] = tapPairs[2 * i + 1] = taps[i];
+    for (std::size_t p = 0; p < phaseTaps.size(); ++p)
+        for (std::size_t i = 0; i < phaseTaps[p].size(); ++i)
+            phaseTapPairs[p][2 * i] = phaseTapPairs[p][2 * i + 1] = phaseTaps[p][i];
+
     dcCoefficient = std::exp (-1.0 / (4.0 * sampleRate * 0.03183098861837907));
 
     constexpr double sinePeak = 0.35481338923357547; // -9 dBFS
@@ -128,6 +134,14 @@ void DriveStage::run (Access access, double drive, double preGain, double warmth
             return l;
     };
 
+    // Tap i of a table, in every lane.
+    auto tap = [] (const auto& single, const auto& paired, int i) {
+        if constexpr (laneCount == 1)
+            return single[static_cast<std::size_t> (i)];
+        else
+            return BothLanes::load (paired.data(), i);
+    };
+
     auto& first = channels[static_cast<std::size_t> (laneChannel (0))];
     const int inPos = first.inputPosition;
     int osPos = first.oversampledPosition;
@@ -145,10 +159,9 @@ void DriveStage::run (Access access, double drive, double preGain, double warmth
         int i = 0;
         for (; i + 3 < numTaps; i += 4)
             for (int a = 0; a < 4; ++a)
-                acc[a] += broadcast<V> (taps[static_cast<std::size_t> (numTaps - 1 - i - a)])
-                          * access.load (window, osPos + 1 + i + a);
+                acc[a] += tap (taps, tapPairs, numTaps - 1 - i - a) * access.load (window, osPos + 1 + i + a);
         for (; i < numTaps; ++i)
-            acc[0] += broadcast<V> (taps[static_cast<std::size_t> (numTaps - 1 - i)]) * access.load (window, osPos + 1 + i);
+            acc[0] += tap (taps, tapPairs, numTaps - 1 - i) * access.load (window, osPos + 1 + i);
         return (acc[0] + acc[1]) + (acc[2] + acc[3]);
     };
 
@@ -166,14 +179,15 @@ void DriveStage::run (Access access, double drive, double preGain, double warmth
         for (int p = 0; p < oversampling; ++p)
         {
             const auto& t = phaseTaps[static_cast<std::size_t> (p)];
+            const auto& tp = phaseTapPairs[static_cast<std::size_t> (p)];
             V even = broadcast<V> (0.0), odd = broadcast<V> (0.0);
             int i = 0;
             for (; i + 1 < inputLength; i += 2)
             {
-                even += broadcast<V> (t[static_cast<std::size_t> (i)]) * access.load (inputHistory.data(), inPos + 1 + i);
-                odd += broadcast<V> (t[static_cast<std::size_t> (i + 1)]) * access.load (inputHistory.data(), inPos + 2 + i);
+                even += tap (t, tp, i) * access.load (inputHistory.data(), inPos + 1 + i);
+                odd += tap (t, tp, i + 1) * access.load (inputHistory.data(), inPos + 2 + i);
             }
-            even += broadcast<V> (t[static_cast<std::size_t> (i)]) * access.load (inputHistory.data(), inPos + 1 + i);
+            even += tap (t, tp, i) * access.load (inputHistory.data(), inPos + 1 + i);
             u[p] = even + odd;
         }
 

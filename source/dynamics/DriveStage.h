@@ -64,6 +64,9 @@ private:
     // taps regrouped by phase, oldest input first: phaseTaps[p][i] multiplies the input i samples
     // after the oldest of the 33 read; 4 x the prototype, the interpolation gain
     std::array<std::array<double, inputLength>, oversampling> phaseTaps {};
+    // The same taps repeated for both lanes, so the paired kernel loads them without shuffling.
+    alignas (16) std::array<double, 2 * numTaps> tapPairs {};
+    alignas (16) std::array<std::array<double, 2 * inputLength>, oversampling> phaseTapPairs {};
     std::array<double, 101> compensation {};
     double dcCoefficient = 0.0;
 

@@ -14,21 +14,6 @@ namespace
 constexpr double fs = 48000.0;
 constexpr double pi = std::numbers::pi;
 
-// No reduction anywhere: only the colour and output stages act.
-CompressorParameters uncompressed()
-{
-    CompressorParameters p;
-    p.threshold = 0.0;
-    p.ratio = 1.0;
-    return p;
-}
-
-CompressorParameters with (CompressorParameters p, auto change)
-{
-    change (p);
-    return p;
-}
-
 // The level compensation that gives the symmetric curve the RMS of a -9 dBFS sine, from its definition.
 double expectedCompensation (int percent)
 {

@@ -1,33 +1,17 @@
-#include "dynamics/Compressor.h"
+#include "TestSignals.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <random>
 #include <vector>
 
 using namespace tolvane::dynamics;
+using namespace kl24test;
 
 namespace
 {
-std::vector<double> noise (int n, unsigned seed, double amplitude)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<double> u (-amplitude, amplitude);
-    std::vector<double> v (static_cast<size_t> (n));
-    for (auto& x : v)
-        x = u (rng);
-    return v;
-}
-
 // Neutral settings: nothing above the threshold, no colour, nothing added.
-CompressorParameters neutral()
-{
-    CompressorParameters p;
-    p.threshold = 0.0;
-    p.ratio = 1.0;
-    return p;
-}
+CompressorParameters neutral() { return uncompressed(); }
 
 struct NullCase
 {
@@ -64,12 +48,6 @@ TEST_P (Nulls, OutputIsInputDelayedExactly32Samples)
         ASSERT_EQ (left[static_cast<size_t> (i)], inLeft[src] * g) << c.name << " sample " << i;
         ASSERT_EQ (right[static_cast<size_t> (i)], inRight[src] * g) << c.name << " sample " << i;
     }
-}
-
-CompressorParameters with (CompressorParameters p, auto change)
-{
-    change (p);
-    return p;
 }
 
 INSTANTIATE_TEST_SUITE_P (

@@ -30,12 +30,6 @@ struct Scenario
     bool hostile;  // non-finite and huge samples
 };
 
-CompressorParameters with (CompressorParameters p, auto change)
-{
-    change (p);
-    return p;
-}
-
 CompressorParameters randomSettings (std::mt19937& rng)
 {
     std::uniform_real_distribution<double> u (0.0, 1.0);

@@ -12,14 +12,6 @@ namespace
 {
 constexpr double fs = 48000.0;
 
-CompressorParameters uncompressed()
-{
-    CompressorParameters p;
-    p.threshold = 0.0;
-    p.ratio = 1.0;
-    return p;
-}
-
 struct Capture
 {
     long at;      // sample count when it was seen

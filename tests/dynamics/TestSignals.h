@@ -29,6 +29,22 @@ inline std::vector<double> noise (int n, unsigned seed, double amplitude)
     return v;
 }
 
+/** Settings with nothing above the threshold: only the colour and output stages act. */
+inline tolvane::dynamics::CompressorParameters uncompressed()
+{
+    tolvane::dynamics::CompressorParameters p;
+    p.threshold = 0.0;
+    p.ratio = 1.0;
+    return p;
+}
+
+/** A copy of p changed by change. */
+inline tolvane::dynamics::CompressorParameters with (tolvane::dynamics::CompressorParameters p, auto change)
+{
+    change (p);
+    return p;
+}
+
 inline std::vector<double> constant (int n, double value) { return std::vector<double> (static_cast<size_t> (n), value); }
 
 /** Runs the engine over whole signals in blocks of blockSize, setting the same parameters before each block. */

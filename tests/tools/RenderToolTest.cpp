@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace
 {
@@ -17,7 +18,13 @@ struct ToolRun
 class RenderTool : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (folder.createDirectory()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE (folder.createDirectory());
+        // The tool looks for user presets under the home folder: keep it away from the real one.
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        unsetenv ("XDG_CONFIG_HOME");
+    }
     void TearDown() override { folder.deleteRecursively(); }
 
     ToolRun run (juce::StringArray arguments)
@@ -108,6 +115,29 @@ TEST_F (RenderTool, RendersTheGeneratedLoopWithoutAnInput)
     EXPECT_TRUE (result.output.contains ("input    peak")) << result.output;
 }
 
+TEST_F (RenderTool, PresetsAndSavedStatesRenderTheSameSound)
+{
+    const auto input = writeWav ("in.wav", 48000.0, 2, 24000);
+    const auto viaPreset = folder.getChildFile ("preset.wav");
+    const auto viaState = folder.getChildFile ("state.wav");
+    const auto state = folder.getChildFile ("session.state");
+
+    auto result = run ({ "--list-presets" });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (result.output.contains ("factory  Drums/Bus Glue")) << result.output;
+
+    result = run ({ input.getFullPathName(), "--preset", "Bus Glue", "--set", "threshold=-30", "--save-state",
+                    state.getFullPathName(), "-o", viaPreset.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    result = run ({ input.getFullPathName(), "--state", state.getFullPathName(), "-o", viaState.getFullPathName() });
+    ASSERT_EQ (result.exitCode, 0) << result.output;
+    EXPECT_TRUE (viaPreset.hasIdenticalContentTo (viaState));
+    EXPECT_FALSE (viaPreset.hasIdenticalContentTo (input));
+
+    result = run ({ input.getFullPathName(), "--preset", "Drums/Bus Glue" });
+    EXPECT_EQ (result.exitCode, 0) << result.output;
+}
+
 TEST_F (RenderTool, BadInputEndsWithOneMessageAndWritesNothing)
 {
     const auto input = writeWav ("in.wav", 48000.0, 2, 4800);
@@ -132,6 +162,9 @@ TEST_F (RenderTool, BadInputEndsWithOneMessageAndWritesNothing)
         { { input.getFullPathName(), "-o", input.getFullPathName() }, "would overwrite an input file" },
         { { input.getFullPathName(), "--block", "0", "-o", out }, "block size" },
         { { input.getFullPathName(), "--frobnicate", "-o", out }, "Unknown option --frobnicate" },
+        { { input.getFullPathName(), "--preset", "No Such Preset", "-o", out }, "No preset named" },
+        { { input.getFullPathName(), "--state", text.getFullPathName(), "-o", out }, "state" },
+        { { input.getFullPathName(), "--preset-file", text.getFullPathName(), "-o", out }, "preset" },
     };
     for (const auto& c : cases)
     {

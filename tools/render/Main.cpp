@@ -185,7 +185,7 @@ int render (const RenderOptions& options)
 
     if (options.output != juce::File())
     {
-        for (const auto& source : { options.input, options.sidechain })
+        for (const auto& source : { options.input, options.sidechain, options.state, options.presetFile })
             if (source != juce::File() && options.output == source)
                 throw Failure { "The output would overwrite an input file: " + options.output.getFullPathName() + "." };
         if (! options.output.getParentDirectory().isDirectory())
@@ -202,8 +202,18 @@ int render (const RenderOptions& options)
     if (! processor->setBusesLayout (layout))
         throw Failure { "The processor refused a layout of " + juce::String (channels) + " channels." };
 
+    // A state comes first, then a preset on top of it, then the single settings.
+    juce::String error;
+    if (options.state != juce::File() && ! processor->restoreStateFile (options.state, error))
+        throw Failure { error };
+    if (options.presetFile != juce::File() && ! processor->loadPreset (options.presetFile, error, nullptr))
+        throw Failure { error };
+    if (options.preset.isNotEmpty() && ! processor->loadPresetNamed (options.preset, error, nullptr))
+        throw Failure { error };
     for (const auto& [id, text] : options.settings)
         applySetting (*processor, id, text);
+    if (options.saveState != juce::File() && ! processor->saveStateFile (options.saveState, error))
+        throw Failure { error };
 
     const int latency = processor->getLatencySamples();
     const int length = input.getNumSamples();
@@ -292,7 +302,6 @@ int render (const RenderOptions& options)
 
     if (options.grPlot != juce::File())
     {
-        juce::String error;
         if (! writeGainPlot (trace, options.grPlot, error))
             throw Failure { error };
     }
@@ -327,6 +336,13 @@ int main (int argc, char** argv)
     if (options.help)
     {
         std::cout << usage();
+        return 0;
+    }
+    if (options.listPresets)
+    {
+        KL24Processor processor;
+        for (const auto& preset : processor.presetCatalogue())
+            std::cout << (preset.isFactory ? "factory  " : "user     ") << preset.category << "/" << preset.name << "\n";
         return 0;
     }
 

@@ -10,6 +10,11 @@ juce::String usage()
            "  INPUT                 WAV, AIFF, FLAC or Ogg Vorbis; without it a generated drum-and-bass loop\n"
            "  -o, --output FILE     write the processed audio as 32-bit float WAV (latency removed)\n"
            "  -s, --sidechain FILE  external key signal (same sample rate as the input)\n"
+           "  --preset NAME         start from a factory or user preset (\"Bus Glue\" or \"Drums/Bus Glue\")\n"
+           "  --preset-file FILE    start from a preset file\n"
+           "  --state FILE          start from a state blob as a host saves it\n"
+           "  --save-state FILE     write the resulting state blob (after presets and --set)\n"
+           "  --list-presets        list the factory and user presets and stop\n"
            "  --set ID=VALUE        set a parameter, in its own units or as typed (\"-18 dB\", \"4:1\", \"on\")\n"
            "  --block N             block size in samples (default 512)\n"
            "  --rate HZ             sample rate of the generated signal (default 48000)\n"
@@ -60,6 +65,20 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
             if (! needsValue (value))
                 return false;
             options.sidechain = fileArgument (value);
+        }
+        else if (arg == "--list-presets")
+            options.listPresets = true;
+        else if (arg == "--preset")
+        {
+            if (! needsValue (value))
+                return false;
+            options.preset = value;
+        }
+        else if (arg == "--preset-file" || arg == "--state" || arg == "--save-state")
+        {
+            if (! needsValue (value))
+                return false;
+            (arg == "--preset-file" ? options.presetFile : arg == "--state" ? options.state : options.saveState) = fileArgument (value);
         }
         else if (arg == "--gr-plot")
         {

@@ -14,6 +14,11 @@ struct RenderOptions
     juce::File sidechain;             // none: no external key
     juce::File output;                // none: nothing is written
     juce::File grPlot;                // none: no plot
+    juce::String preset;              // a factory or user preset, "Name" or "Category/Name"
+    juce::File presetFile;            // a preset file
+    juce::File state;                 // a state blob as a host saves it
+    juce::File saveState;             // where to write the state after the settings are applied
+    bool listPresets = false;
     std::vector<std::pair<juce::String, juce::String>> settings; // --set id=value, in order
     int blockSize = 512;
     double sampleRate = 0.0;          // 0: the file's rate, or 48 kHz for the default signal

@@ -1,0 +1,27 @@
+#include "editor/screen/NavMark.h"
+
+#include "editor/screen/Palette.h"
+
+namespace kl24::screen
+{
+NavMark::NavMark (const juce::String& name)
+    : InkButton (name)
+{
+    setTooltip ("Show the " + name.toLowerCase().replace ("_", " ") + " page.");
+}
+
+void NavMark::paintButton (juce::Graphics& g, bool highlighted, bool)
+{
+    const auto centre = getLocalBounds().toFloat().getCentre();
+
+    if (active)
+    {
+        g.setColour (ink);
+        g.fillRoundedRectangle (centre.x - 6.5f, centre.y - 1.8f, 13.0f, 3.6f, 1.8f);
+        return;
+    }
+
+    g.setColour (ink.withAlpha (highlighted ? 0.6f : 0.3f));
+    g.fillEllipse (centre.x - 1.8f, centre.y - 1.8f, 3.6f, 3.6f);
+}
+} // namespace kl24::screen

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace kl24::screen
+{
+/** The glass colour at the LCD's bright centre. */
+inline const juce::Colour lcdHi { 0xffc6e7f2 };
+
+/** The glass colour towards the LCD's corners. */
+inline const juce::Colour lcdLo { 0xff98cbde };
+
+/** The LCD's ink. */
+inline const juce::Colour ink { 0xff0a1b29 };
+
+/** Secondary ink. */
+inline const juce::Colour inkSoft = ink.withAlpha (0.58f);
+
+/** Faint ink for grids and guides. */
+inline const juce::Colour inkFaint = ink.withAlpha (0.16f);
+
+/** Highlight ink. */
+inline const juce::Colour accent { 0xff13598a };
+
+/** The dark frame around the LCD window. */
+inline const juce::Colour bezel { 0xff0a0b0c };
+
+/** Ink strength of a button-like widget: pressed or disabled first, then active, then hover. */
+float inkAlpha (bool enabled, bool active, bool highlighted, bool down) noexcept;
+
+/** Advance width of a text in a font. */
+float textWidth (const juce::Font& font, const juce::String& text);
+
+/** The dotted cue under a value that can be changed, from x0 to x1 just above the given bottom edge. */
+void drawDottedUnderline (juce::Graphics& g, float x0, float x1, float bottom, bool highlighted);
+} // namespace kl24::screen

@@ -1,0 +1,44 @@
+#include "editor/screen/ScreenChoice.h"
+
+#include "editor/screen/Palette.h"
+
+namespace kl24::screen
+{
+ScreenChoice::ScreenChoice (const juce::String& name, const juce::String& labelText)
+    : InkButton (name), label (labelText)
+{
+    setWantsKeyboardFocus (true);
+}
+
+void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const float valueWidth = textWidth (font, valueText);
+    g.setFont (font);
+
+    if (dropDown)
+    {
+        g.setColour (ink);
+        g.drawText (valueText, bounds.withTrimmedLeft (juce::jmin (2.0f, bounds.getWidth())),
+                    juce::Justification::centredLeft, false);
+
+        const float r = bounds.getX() + valueWidth + 10.0f;
+        const float t = bounds.getCentreY();
+        juce::Path triangle;
+        triangle.addTriangle (r - 3.0f, t - 1.5f, r + 3.0f, t - 1.5f, r, t + 2.0f);
+        g.setColour (stateColour (highlighted, down));
+        g.fillPath (triangle);
+
+        drawDottedUnderline (g, bounds.getX() + 2.0f, r + 4.0f, bounds.getBottom(), highlighted);
+        return;
+    }
+
+    g.setColour (stateColour (highlighted, down));
+    g.drawText (label, bounds.withWidth (juce::jmax (bounds.getWidth() - 8.0f - valueWidth, 0.0f)),
+                juce::Justification::centredRight, false);
+
+    g.setColour (ink);
+    g.drawText (valueText, bounds, juce::Justification::centredRight, false);
+    drawDottedUnderline (g, bounds.getRight() - valueWidth, bounds.getRight(), bounds.getBottom(), highlighted);
+}
+} // namespace kl24::screen

@@ -1,0 +1,176 @@
+#include "ui/Aberration.h"
+
+#include "editor/screen/Geometry.h"
+
+#include <cmath>
+#include <vector>
+
+namespace kl24::screen
+{
+namespace
+{
+constexpr float redScale = 1.0042f;
+constexpr float blueScale = 0.9958f;
+constexpr float fringeStrength = 0.55f;
+constexpr float faintest = 0.004f;
+
+const juce::PixelARGB redInk { 255, 0xff, 0x30, 0x40 };
+const juce::PixelARGB blueInk { 255, 0x2a, 0x74, 0xff };
+
+/** A bilinear sampling position in the padded alpha map: the lower neighbour and the weight of the upper one. */
+struct Tap
+{
+    int index;
+    float fraction;
+};
+
+/** Working memory kept between repaints: the padded alpha map, the fringe image and the sampling tables. */
+struct Buffers
+{
+    int width = 0;
+    int height = 0;
+    std::vector<float> alpha;
+    juce::Image fringe;
+    std::vector<Tap> redColumns, blueColumns, redRows, blueRows;
+};
+
+Buffers& buffers()
+{
+    static Buffers shared;
+    return shared;
+}
+
+// The map has a border of one transparent pixel on every side, so taps outside the content read 0.
+void makeTaps (std::vector<Tap>& taps, int count, float centre, float scale)
+{
+    taps.resize ((size_t) count);
+    for (int i = 0; i < count; ++i)
+    {
+        const float padded = juce::jlimit (-1.0f, (float) count + 2.0f, ((float) i - centre) / scale + centre + 1.0f);
+        const float lower = std::floor (padded);
+        Tap tap { (int) lower, padded - lower };
+        if (tap.index < 0)
+            tap = { 0, 0.0f };
+        else if (tap.index > count)
+            tap = { count, 1.0f };
+        taps[(size_t) i] = tap;
+    }
+}
+
+void copyAlpha (const juce::Image& content, Buffers& b)
+{
+    const juce::Image::BitmapData source (content, juce::Image::BitmapData::readOnly);
+    const size_t stride = (size_t) b.width + 2;
+    const auto format = content.getFormat();
+
+    for (int y = 0; y < b.height; ++y)
+    {
+        float* out = b.alpha.data() + ((size_t) y + 1) * stride + 1;
+        const juce::uint8* line = source.getLinePointer (y);
+
+        if (format == juce::Image::RGB)
+        {
+            std::fill (out, out + b.width, 1.0f);
+            continue;
+        }
+
+        const int offset = format == juce::Image::ARGB ? (int) juce::PixelARGB::indexA : 0;
+        for (int x = 0; x < b.width; ++x)
+            out[x] = (float) line[x * source.pixelStride + offset] * (1.0f / 255.0f);
+    }
+}
+
+inline float sample (const float* row0, const float* row1, float fy, Tap column) noexcept
+{
+    const float top = row0[column.index] + (row0[column.index + 1] - row0[column.index]) * column.fraction;
+    const float bottom = row1[column.index] + (row1[column.index + 1] - row1[column.index]) * column.fraction;
+    return top + (bottom - top) * fy;
+}
+} // namespace
+
+const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<float> centre)
+{
+    auto& b = buffers();
+    const int width = content.isValid() ? content.getWidth() : 0;
+    const int height = content.isValid() ? content.getHeight() : 0;
+
+    if (width != b.width || height != b.height || ! b.fringe.isValid())
+    {
+        b.width = width;
+        b.height = height;
+        b.alpha.assign (((size_t) width + 2) * ((size_t) height + 2), 0.0f);
+        b.fringe = width > 0 && height > 0
+                     ? juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType())
+                     : juce::Image();
+    }
+
+    if (width == 0 || height == 0)
+        return b.fringe;
+
+    copyAlpha (content, b);
+    makeTaps (b.redColumns, width, centre.x, redScale);
+    makeTaps (b.blueColumns, width, centre.x, blueScale);
+    makeTaps (b.redRows, height, centre.y, redScale);
+    makeTaps (b.blueRows, height, centre.y, blueScale);
+
+    const size_t stride = (size_t) width + 2;
+    const float* map = b.alpha.data();
+    const juce::Image::BitmapData target (b.fringe, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < height; ++y)
+    {
+        const float* own = map + ((size_t) y + 1) * stride + 1;
+        const Tap redRow = b.redRows[(size_t) y];
+        const Tap blueRow = b.blueRows[(size_t) y];
+        const float* red0 = map + (size_t) redRow.index * stride;
+        const float* blue0 = map + (size_t) blueRow.index * stride;
+        auto* out = reinterpret_cast<juce::PixelARGB*> (target.getLinePointer (y));
+
+        for (int x = 0; x < width; ++x)
+        {
+            const float a = own[x];
+            const float aRed = sample (red0, red0 + stride, redRow.fraction, b.redColumns[(size_t) x]);
+            const float aBlue = sample (blue0, blue0 + stride, blueRow.fraction, b.blueColumns[(size_t) x]);
+            const float wRed = fringeStrength * juce::jmax (aRed - a, 0.0f);
+            const float wBlue = fringeStrength * juce::jmax (aBlue - a, 0.0f);
+            const float sum = wRed + wBlue;
+            const float alpha = juce::jmin (sum, 1.0f);
+
+            if (alpha < faintest)
+            {
+                out[x] = juce::PixelARGB (0, 0, 0, 0);
+                continue;
+            }
+
+            // Premultiplied: the weighted mean colour times the alpha.
+            const float k = alpha / sum;
+            const float r = (wRed * redInk.getRed() + wBlue * blueInk.getRed()) * k;
+            const float g = (wRed * redInk.getGreen() + wBlue * blueInk.getGreen()) * k;
+            const float bl = (wRed * redInk.getBlue() + wBlue * blueInk.getBlue()) * k;
+            out[x] = juce::PixelARGB ((juce::uint8) (alpha * 255.0f + 0.5f), (juce::uint8) (r + 0.5f),
+                                      (juce::uint8) (g + 0.5f), (juce::uint8) (bl + 0.5f));
+        }
+    }
+
+    return b.fringe;
+}
+
+void drawAberration (juce::Graphics& g, const juce::Image& content, juce::Rectangle<float> target, juce::Point<float> centre)
+{
+    if (! content.isValid() || target.isEmpty())
+        return;
+
+    const float scaleX = (float) content.getWidth() / target.getWidth();
+    const float scaleY = (float) content.getHeight() / target.getHeight();
+    const juce::Point<float> pixelCentre ((centre.x - target.getX()) * scaleX - 0.5f,
+                                          (centre.y - target.getY()) * scaleY - 0.5f);
+    const auto& fringe = aberrationFringes (content, pixelCentre);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    juce::Path window;
+    window.addRoundedRectangle (area.toFloat(), 4.0f);
+    g.reduceClipRegion (window);
+    g.setOpacity (1.0f);
+    g.drawImage (fringe, target);
+}
+} // namespace kl24::screen
