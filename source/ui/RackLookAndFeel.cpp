@@ -15,7 +15,7 @@ const juce::Colour tooltipText { 0xffe2e5e7 };
 } // namespace
 
 RackLookAndFeel::RackLookAndFeel()
-    : gainArtwork (kl24::ui::GainKnob::standard()),
+    : gainArtwork (kl24::GainArtwork::standard()),
       monoTypeface (juce::Typeface::createSystemTypefaceFor (BinaryData::GeistMonoRegular_ttf,
                                                              (size_t) BinaryData::GeistMonoRegular_ttfSize))
 {
@@ -91,7 +91,7 @@ void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
         g.drawLine ({ at (scaleRadius + 5.2f), at (scaleRadius + 7.2f) }, 0.8f);
     }
 
-    knobRenderer.draw (g, centre, bodyRadius, primary ? kl24::ui::KnobStyle::fluted : kl24::ui::KnobStyle::slim,
+    knobRenderer.draw (g, centre, bodyRadius, primary ? kl24::knob::Style::fluted : kl24::knob::Style::slim,
                        sliderPos, startAngle, endAngle);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "ui/KnobDrawing.h"
+#include "render/GainArtwork.h"
+#include "render/Renderer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -48,8 +49,8 @@ public:
     juce::Rectangle<int> tooltipAvoidArea (const juce::Component* hovered, juce::Rectangle<int> parentArea) const;
 
 private:
-    kl24::ui::KnobRenderer knobRenderer;
-    kl24::ui::GainKnob gainArtwork;
+    kl24::knob::Renderer knobRenderer;
+    kl24::GainArtwork gainArtwork;
     juce::Typeface::Ptr monoTypeface;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RackLookAndFeel)
