@@ -45,7 +45,7 @@ Compressor::Compressor()
     rate.meanSquare = oneMinusExpOver (0.025, sampleRate);
     rate.adaptiveAverage = oneMinusExpOver (0.5, sampleRate);
     rate.releaseCap = oneMinusExpOver (6.0, sampleRate);
-    updateDerived();
+    updateDerived (true);
 }
 
 Compressor::~Compressor() = default;
@@ -74,7 +74,7 @@ void Compressor::prepare (double newSampleRate, int numChannels, CompressorParam
     scope.prepare (fs);
     airShelf = AirShelf::forSampleRate (fs);
     driveStage.prepare (fs, numChannelsPrepared);
-    updateDerived();
+    updateDerived (true);
 
     reset();
     history.restart (1); // with reset's step: two generations for a prepare
@@ -146,17 +146,34 @@ void Compressor::advanceSmoothers() noexcept
         s.next();
 }
 
-void Compressor::updateDerived() noexcept
+void Compressor::updateDerived (bool force) noexcept
 {
     using namespace smoothed;
-    derived.sidechainGain = decibelsToGain (value (sidechainGain));
-    derived.inputTrim = decibelsToGain (value (inputTrim));
-    derived.output = decibelsToGain (value (output));
+    // Each gain is recomputed only when a quantity it comes from has moved: during a ramp of one
+    // setting the others' powers would give the same values again.
+    auto moved = [force] (double& last, double now) {
+        if (! force && isExactly (last, now))
+            return false;
+        last = now;
+        return true;
+    };
+    if (moved (derived.fromSidechainGain, value (sidechainGain)))
+        derived.sidechainGain = decibelsToGain (derived.fromSidechainGain);
+    if (moved (derived.fromInputTrim, value (inputTrim)))
+        derived.inputTrim = decibelsToGain (derived.fromInputTrim);
+    if (moved (derived.fromOutput, value (output)))
+        derived.output = decibelsToGain (derived.fromOutput);
 
-    const double d = std::clamp (value (drive), 0.0, 1.0);
-    derived.preGain = std::pow (10.0, 12.0 * d * std::sqrt (d) / 20.0);
-    const double comp = value (driveComp);
-    derived.compensation = isExactly (comp, 0.0) ? 1.0 : 1.0 + comp * (driveStage.interpolateCompensation (d) - 1.0);
+    const bool driveMoved = moved (derived.fromDrive, value (drive));
+    const bool compMoved = moved (derived.fromDriveComp, value (driveComp));
+    const double d = std::clamp (derived.fromDrive, 0.0, 1.0);
+    if (driveMoved)
+        derived.preGain = std::pow (10.0, 12.0 * d * std::sqrt (d) / 20.0);
+    if (driveMoved || compMoved)
+    {
+        const double comp = derived.fromDriveComp;
+        derived.compensation = isExactly (comp, 0.0) ? 1.0 : 1.0 + comp * (driveStage.interpolateCompensation (d) - 1.0);
+    }
 }
 
 // Inlined into the sample loop: a call would spill every live floating-point register.
@@ -535,7 +552,7 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         if (rampSamplesLeft > 0)
         {
             advanceSmoothers();
-            updateDerived();
+            updateDerived (false);
             --rampSamplesLeft;
         }
         else
