@@ -384,6 +384,78 @@ void DriveStage::processPair (const double (&x)[2], double (&out)[2], double dri
     }
 }
 
+#ifdef KL24_WIDE_KERNELS
+// The driven path of run for both channels, sample by sample, in one function built for 256-bit
+// registers so that the kernels are inlined; each value comes from the same operations as in run.
+struct DriveKernels
+{
+    [[gnu::target ("avx2")]] static void drivenRun (DriveStage& s, const double* const (&x)[2], double* const (&clean)[2],
+                                                    double* const (&deviation)[2], int count, double drive, double preGain,
+                                                    double warmth) noexcept
+    {
+        using Stage = DriveStage;
+        int inPos = s.channels[0].inputPosition, osPos = s.channels[0].oversampledPosition;
+        int silence[2] = { s.channels[0].silenceCount, s.channels[1].silenceCount };
+        Pair dc { s.channels[0].dcState, s.channels[1].dcState };
+        const Pair coefficient = broadcast<Pair> (s.dcCoefficient);
+        double* const inputs = s.inputHistory.data();
+        double* const oversampled = s.oversampledHistory.data();
+        for (int i = 0; i < count; ++i)
+        {
+            const Pair in { x[0][i], x[1][i] };
+            BothLanes::store (inputs, inPos, in);
+            BothLanes::store (inputs, inPos + Stage::inputLength, in);
+            Pair u[Stage::oversampling], symmetric[Stage::oversampling], asymmetric[Stage::oversampling];
+            wide::interpolate (inputs + 2 * (inPos + 1), s.phaseTapPairs[0].data(), static_cast<int> (s.phaseTapPairs[0].size()), u);
+            wide::curves (u, preGain, symmetric, asymmetric);
+
+            Pair filtered = broadcast<Pair> (0.0);
+            for (int p = 0; p < Stage::oversampling; ++p)
+            {
+                dc = asymmetric[p] + (dc - asymmetric[p]) * coefficient;
+                Pair value = isExactly (warmth, 0.0) ? symmetric[p]
+                                                     : symmetric[p] + ((asymmetric[p] - dc) - symmetric[p]) * broadcast<Pair> (warmth);
+                value *= broadcast<Pair> (drive);
+                dc = lanes::select (lanes::absolute (dc) < broadcast<Pair> (flushLevel), broadcast<Pair> (0.0), dc);
+                BothLanes::store (oversampled, osPos, value);
+                BothLanes::store (oversampled, osPos + Stage::numTaps, value);
+
+                bool needed = false;
+                for (int l = 0; l < 2; ++l)
+                {
+                    const bool nonZero = ! isExactly (value[l], 0.0);
+                    needed = needed || nonZero || silence[l] < silenceThreshold;
+                    silence[l] = nonZero ? 0 : std::min (silence[l], silenceThreshold) + 1;
+                }
+                if (p == 0 && needed)
+                    filtered = wide::decimate (oversampled + 2 * (osPos + 1), s.reversedTapPairs.data());
+                osPos = osPos + 1 == Stage::numTaps ? 0 : osPos + 1;
+            }
+            inPos = inPos + 1 == Stage::inputLength ? 0 : inPos + 1;
+            for (int l = 0; l < 2; ++l)
+            {
+                auto& c = s.channels[static_cast<std::size_t> (l)];
+                clean[l][i] = c.dry.push (x[l][i]);
+                deviation[l][i] = filtered[l];
+            }
+        }
+        for (int l = 0; l < 2; ++l)
+        {
+            auto& c = s.channels[static_cast<std::size_t> (l)];
+            c.dcState = dc[l];
+            c.silenceCount = silence[l];
+            c.inputPosition = inPos;
+            c.oversampledPosition = osPos;
+            if (count > 0)
+            {
+                c.lastClean = clean[l][count - 1];
+                c.lastDeviation = deviation[l][count - 1];
+            }
+        }
+    }
+};
+#endif
+
 void DriveStage::processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2],
                                int count, double drive, double preGain, double warmth) noexcept
 {
@@ -393,6 +465,13 @@ void DriveStage::processPairs (const double* const (&x)[2], double* const (&clea
     const bool quiet = ! (drive > 0.0) && channels[0].silenceCount > silenceThreshold
                        && channels[1].silenceCount > silenceThreshold && isExactly (channels[0].dcState, 0.0)
                        && isExactly (channels[1].dcState, 0.0);
+#ifdef KL24_WIDE_KERNELS
+    if (drive > 0.0 && wide::available)
+    {
+        DriveKernels::drivenRun (*this, x, clean, deviation, count, drive, preGain, warmth);
+        return;
+    }
+#endif
     if (! quiet)
     {
         for (int i = 0; i < count; ++i)

@@ -7,6 +7,8 @@
 
 namespace tolvane::dynamics
 {
+struct DriveKernels;
+
 /** Four-times oversampled saturation with symmetric and asymmetric curves.
     The output is the input delayed by 32 samples plus the band-limited saturation deviation. */
 class DriveStage
@@ -50,6 +52,8 @@ public:
     double getDcCoefficient() const noexcept { return dcCoefficient; }
 
 private:
+    friend struct DriveKernels;
+
     struct Channel
     {
         int inputPosition = 0;
