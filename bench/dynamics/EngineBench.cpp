@@ -36,7 +36,7 @@ struct Material
     }
 };
 
-void run (benchmark::State& state, CompressorParameters p, bool externalKey, bool telemetry = false)
+void run (benchmark::State& state, CompressorParameters p, bool externalKey, bool telemetry = false, bool automated = false)
 {
     tolvane::dynamics::DriveFrame frames[Compressor::frameQueueLength];
     tolvane::dynamics::ScopeCapture capture;
@@ -67,6 +67,8 @@ void run (benchmark::State& state, CompressorParameters p, bool externalKey, boo
             engine.takeFrames (frames);
             engine.takeCapture (capture);
         }
+        if (automated)
+            p.threshold = p.threshold > -18.0 ? -18.5 : -17.5; // a new target every block: ramps never end
         engine.setParameters (p, false);
         engine.process (channels, 2, blockSize, externalKey ? key : nullptr, externalKey ? 2 : 0);
         reduction += engine.getGainReductionDb();
@@ -111,9 +113,13 @@ void BM_ExternalKey (benchmark::State& state)
 
 // The coloured case with the character page open: history frames and scope captures taken every block.
 void BM_ColouredWithTelemetry (benchmark::State& state) { run (state, coloured(), false, true); }
+
+// The compressing case under host automation: a setting moves every block, so a ramp is always in flight.
+void BM_Automated (benchmark::State& state) { run (state, compressing(), false, false, true); }
 } // namespace
 
 BENCHMARK (BM_Compressing);
+BENCHMARK (BM_Automated);
 BENCHMARK (BM_Coloured);
 BENCHMARK (BM_ExternalKey);
 BENCHMARK (BM_ColouredWithTelemetry);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dynamics/Lanes.h"
+
 namespace tolvane::dynamics
 {
 /** The fixed +9 dB high shelf that the air control blends in (transposed direct form II). */
@@ -23,6 +25,27 @@ struct AirShelf
         s.z1 = flushed (b1 * y - a1 * yf + s.z2);
         s.z2 = flushed (b2 * y - a2 * yf);
         return yf;
+    }
+
+    /** Filters count samples of two channels side by side; the same as process on each, sample by sample. */
+    void processPairs (const double* const (&y)[2], double* const (&out)[2], int count, State& left, State& right) const noexcept
+    {
+        using lanes::Pair;
+        const Pair cb0 { b0, b0 }, cb1 { b1, b1 }, cb2 { b2, b2 }, ca1 { a1, a1 }, ca2 { a2, a2 };
+        const Pair floor { 1e-30, 1e-30 }, zero { 0.0, 0.0 };
+        auto flushedPair = [&] (Pair x) { return lanes::select (lanes::absolute (x) < floor, zero, x); };
+        Pair z1 { left.z1, right.z1 }, z2 { left.z2, right.z2 };
+        for (int i = 0; i < count; ++i)
+        {
+            const Pair in { y[0][i], y[1][i] };
+            const Pair yf = cb0 * in + z1;
+            z1 = flushedPair (cb1 * in - ca1 * yf + z2);
+            z2 = flushedPair (cb2 * in - ca2 * yf);
+            out[0][i] = yf[0];
+            out[1][i] = yf[1];
+        }
+        left = { z1[0], z2[0] };
+        right = { z1[1], z2[1] };
     }
 
 private:

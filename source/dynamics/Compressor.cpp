@@ -3,36 +3,17 @@
 #include "dynamics/Exactly.h"
 #include "dynamics/FastMath.h"
 #include "dynamics/SafetyClip.h"
+#include "dynamics/SampleSteps.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace tolvane::dynamics
 {
+using namespace sampleSteps;
+
 namespace
 {
-    constexpr double sampleLimit = 1000000.0;
-    constexpr double levelFloor = 1e-12; // -240 dB
-    constexpr double stateFloor = 1e-30;
-
-    double readSample (double x) noexcept
-    {
-        return std::isfinite (x) ? std::clamp (x, -sampleLimit, sampleLimit) : 0.0;
-    }
-
-    double decibelsToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
-    double gainToDecibels (double gain) noexcept { return 20.0 * std::log10 (std::max (gain, levelFloor)); }
-
-    // a when t is 0, b when t is 1, the straight line between otherwise.
-    double blend (double a, double b, double t) noexcept
-    {
-        if (isExactly (t, 0.0))
-            return a;
-        if (isExactly (t, 1.0))
-            return b;
-        return a + (b - a) * t;
-    }
-
     double oneMinusExpOver (double seconds, double fs) noexcept { return std::exp (-1.0 / (seconds * fs)); }
 } // namespace
 
@@ -44,7 +25,7 @@ Compressor::Compressor()
     rate.meanSquare = oneMinusExpOver (0.025, sampleRate);
     rate.adaptiveAverage = oneMinusExpOver (0.5, sampleRate);
     rate.releaseCap = oneMinusExpOver (6.0, sampleRate);
-    updateDerived();
+    updateDerived (true);
 }
 
 Compressor::~Compressor() = default;
@@ -73,7 +54,7 @@ void Compressor::prepare (double newSampleRate, int numChannels, CompressorParam
     scope.prepare (fs);
     airShelf = AirShelf::forSampleRate (fs);
     driveStage.prepare (fs, numChannelsPrepared);
-    updateDerived();
+    updateDerived (true);
 
     reset();
     history.restart (1); // with reset's step: two generations for a prepare
@@ -145,17 +126,34 @@ void Compressor::advanceSmoothers() noexcept
         s.next();
 }
 
-void Compressor::updateDerived() noexcept
+void Compressor::updateDerived (bool force) noexcept
 {
     using namespace smoothed;
-    derived.sidechainGain = decibelsToGain (value (sidechainGain));
-    derived.inputTrim = decibelsToGain (value (inputTrim));
-    derived.output = decibelsToGain (value (output));
+    // Each gain is recomputed only when a quantity it comes from has moved: during a ramp of one
+    // setting the others' powers would give the same values again.
+    auto moved = [force] (double& last, double now) {
+        if (! force && isExactly (last, now))
+            return false;
+        last = now;
+        return true;
+    };
+    if (moved (derived.fromSidechainGain, value (sidechainGain)))
+        derived.sidechainGain = decibelsToGain (derived.fromSidechainGain);
+    if (moved (derived.fromInputTrim, value (inputTrim)))
+        derived.inputTrim = decibelsToGain (derived.fromInputTrim);
+    if (moved (derived.fromOutput, value (output)))
+        derived.output = decibelsToGain (derived.fromOutput);
 
-    const double d = std::clamp (value (drive), 0.0, 1.0);
-    derived.preGain = std::pow (10.0, 12.0 * d * std::sqrt (d) / 20.0);
-    const double comp = value (driveComp);
-    derived.compensation = isExactly (comp, 0.0) ? 1.0 : 1.0 + comp * (driveStage.interpolateCompensation (d) - 1.0);
+    const bool driveMoved = moved (derived.fromDrive, value (drive));
+    const bool compMoved = moved (derived.fromDriveComp, value (driveComp));
+    const double d = std::clamp (derived.fromDrive, 0.0, 1.0);
+    if (driveMoved)
+        derived.preGain = std::pow (10.0, 12.0 * d * std::sqrt (d) / 20.0);
+    if (driveMoved || compMoved)
+    {
+        const double comp = derived.fromDriveComp;
+        derived.compensation = isExactly (comp, 0.0) ? 1.0 : 1.0 + comp * (driveStage.interpolateCompensation (d) - 1.0);
+    }
 }
 
 // Inlined into the sample loop: a call would spill every live floating-point register.
@@ -243,8 +241,16 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         if (rampSamplesLeft > 0)
         {
             advanceSmoothers();
-            updateDerived();
+            updateDerived (false);
             --rampSamplesLeft;
+        }
+        else
+        {
+            // No ramp in flight: every smoothed value holds for the rest of the block.
+            const int count = std::min (numSamples - n, steadyLength);
+            processSteady (channels, nch, n, count, sidechain, nsc, historyOn, scopeOn, keyMaximum, detectorMaximum);
+            n += count - 1;
+            continue;
         }
 
         const double sg = derived.sidechainGain;

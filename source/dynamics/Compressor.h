@@ -119,6 +119,8 @@ private:
         double output = 1.0;
         double preGain = 1.0;
         double compensation = 1.0;
+        // the smoothed values the gains above were computed from
+        double fromSidechainGain = 0.0, fromInputTrim = 0.0, fromOutput = 0.0, fromDrive = 0.0, fromDriveComp = 0.0;
     };
 
     struct RateConstants
@@ -181,9 +183,12 @@ private:
     template <typename Sample>
     void processBlock (Sample* const* channels, int numChannels, int numSamples,
                        const Sample* const* sidechain, int numSidechainChannels) noexcept;
+    template <typename Sample>
+    void processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
+                        bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept;
     void advanceSmoothers() noexcept;
     double detect (DetectorState& state, double peak, double linkedMeanSquare, double adaptiveAmount, double& level) noexcept;
-    void updateDerived() noexcept;
+    void updateDerived (bool force) noexcept;
     double value (smoothed::Index q) const noexcept { return smoothers[static_cast<std::size_t> (q)].current; }
 
     double sampleRate = 48000.0;

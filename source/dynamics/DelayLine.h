@@ -25,6 +25,19 @@ struct DelayLine
         return out;
     }
 
+    /** push for count samples in turn: out[i] = push (in[i]). */
+    void pushRun (const double* in, double* out, int count) noexcept
+    {
+        auto p = static_cast<std::size_t> (position);
+        for (int i = 0; i < count; ++i)
+        {
+            out[i] = values[p];
+            values[p] = in[i];
+            p = (p + 1) & (size - 1);
+        }
+        position = static_cast<std::int32_t> (p);
+    }
+
     void clear() noexcept
     {
         values.fill (0.0);

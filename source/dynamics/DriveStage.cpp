@@ -1,5 +1,8 @@
 #include "dynamics/DriveStage.h"
 
+// The 256-bit kernels below pass 256-bit vectors only between functions built for them.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dynamics/Exactly.h"
 #include "dynamics/FastTanh.h"
 
@@ -52,6 +55,74 @@ namespace
     {
         return s + (std::tanh (gain * s) / gain - s) * amount;
     }
+
+#if defined(__x86_64__) && defined(__GNUC__)
+    #define KL24_WIDE_KERNELS 1
+    // 256-bit kernels for processors that have them. They perform exactly the scalar kernels'
+    // operations lane by lane and in the same order (no fused multiply-add), so their results are
+    // bit for bit the same; only two pairs travel in one register.
+    namespace wide
+    {
+        using lanes::Quad;
+
+        [[gnu::target ("avx2")]] Quad loadQuad (const double* p) noexcept
+        {
+            Quad v;
+            std::memcpy (&v, p, sizeof (v));
+            return v;
+        }
+        [[gnu::target ("avx2")]] Pair low (Quad v) noexcept { return Pair { v[0], v[1] }; }
+        [[gnu::target ("avx2")]] Pair high (Quad v) noexcept { return Pair { v[2], v[3] }; }
+
+        // The four phases of the interpolation; history points at the oldest of the 33 inputs.
+        [[gnu::target ("avx2")]] void interpolate (const double* history, const double* phaseTapPairs, int stride, Pair* u) noexcept
+        {
+            for (int p = 0; p < 4; ++p)
+            {
+                const double* t = phaseTapPairs + p * stride;
+                Quad evenOdd = broadcast<Quad> (0.0);
+                for (int i = 0; i < 32; i += 2)
+                    evenOdd += loadQuad (t + 2 * i) * loadQuad (history + 2 * i);
+                const Pair even = low (evenOdd) + BothLanes::load (t, 32) * BothLanes::load (history, 32);
+                u[p] = even + high (evenOdd);
+            }
+        }
+
+        [[gnu::target ("avx2")]] void curves (const Pair* u, double preGain, Pair* symmetric, Pair* asymmetric) noexcept
+        {
+            const Quad gain = broadcast<Quad> (preGain);
+            for (int p = 0; p < 4; p += 2)
+            {
+                const Quad x = Quad { u[p][0], u[p][1], u[p + 1][0], u[p + 1][1] };
+                const Quad v = gain * x;
+                Quad n1, d1, n2, d2;
+                tanhParts (v, n1, d1);
+                tanhParts (v + broadcast<Quad> (tanhOffset), n2, d2);
+                const Quad sym = n1 / (d1 * gain) - x;
+                const Quad asym = (n2 - broadcast<Quad> (tanhOfOffset) * d2) / (d2 * broadcast<Quad> (slopeAtOffset) * gain) - x;
+                symmetric[p] = low (sym);
+                symmetric[p + 1] = high (sym);
+                asymmetric[p] = low (asym);
+                asymmetric[p + 1] = high (asym);
+            }
+        }
+
+        // window points at the oldest of the 129 values; reversedTapPairs holds tap 128 - j at pair j.
+        [[gnu::target ("avx2")]] Pair decimate (const double* window, const double* reversedTapPairs) noexcept
+        {
+            Quad first = broadcast<Quad> (0.0), second = broadcast<Quad> (0.0);
+            for (int i = 0; i + 3 < 129; i += 4)
+            {
+                first += loadQuad (reversedTapPairs + 2 * i) * loadQuad (window + 2 * i);
+                second += loadQuad (reversedTapPairs + 2 * i + 4) * loadQuad (window + 2 * i + 4);
+            }
+            const Pair a0 = low (first) + BothLanes::load (reversedTapPairs, 128) * BothLanes::load (window, 128);
+            return (a0 + high (first)) + (low (second) + high (second));
+        }
+
+        const bool available = __builtin_cpu_supports ("avx2");
+    } // namespace wide
+#endif
 } // namespace
 
 void DriveStage::prepare (double sampleRate, int)
@@ -78,7 +149,10 @@ void DriveStage::prepare (double sampleRate, int)
         }
 
     for (std::size_t i = 0; i < taps.size(); ++i)
+    {
         tapPairs[2 * i] = tapPairs[2 * i + 1] = taps[i];
+        reversedTapPairs[2 * i] = reversedTapPairs[2 * i + 1] = taps[taps.size() - 1 - i];
+    }
     for (std::size_t p = 0; p < phaseTaps.size(); ++p)
         for (std::size_t i = 0; i < phaseTaps[p].size(); ++i)
             phaseTapPairs[p][2 * i] = phaseTapPairs[p][2 * i + 1] = phaseTaps[p][i];
@@ -155,6 +229,11 @@ void DriveStage::run (Access access, double drive, double preGain, double warmth
     // Decimation of the oversampled window ending at osPos (oldest value first).
     auto decimate = [&] {
         const double* window = oversampledHistory.data();
+#ifdef KL24_WIDE_KERNELS
+        if constexpr (laneCount == 2)
+            if (wide::available)
+                return wide::decimate (window + 2 * (osPos + 1), reversedTapPairs.data());
+#endif
         V acc[4] = { broadcast<V> (0.0), broadcast<V> (0.0), broadcast<V> (0.0), broadcast<V> (0.0) };
         int i = 0;
         for (; i + 3 < numTaps; i += 4)
@@ -176,7 +255,20 @@ void DriveStage::run (Access access, double drive, double preGain, double warmth
     {
         // Interpolation: the four phases of the 33 newest inputs.
         V u[oversampling];
-        for (int p = 0; p < oversampling; ++p)
+        V symmetric[oversampling], asymmetric[oversampling];
+        const V gain = broadcast<V> (preGain);
+        bool done = false;
+#ifdef KL24_WIDE_KERNELS
+        if constexpr (laneCount == 2)
+            if (wide::available)
+            {
+                wide::interpolate (inputHistory.data() + 2 * (inPos + 1), phaseTapPairs[0].data(),
+                                   static_cast<int> (phaseTapPairs[0].size()), u);
+                wide::curves (u, preGain, symmetric, asymmetric);
+                done = true;
+            }
+#endif
+        for (int p = 0; p < oversampling && ! done; ++p)
         {
             const auto& t = phaseTaps[static_cast<std::size_t> (p)];
             const auto& tp = phaseTapPairs[static_cast<std::size_t> (p)];
@@ -191,9 +283,7 @@ void DriveStage::run (Access access, double drive, double preGain, double warmth
             u[p] = even + odd;
         }
 
-        V symmetric[oversampling], asymmetric[oversampling];
-        const V gain = broadcast<V> (preGain);
-        for (int p = 0; p < oversampling; ++p)
+        for (int p = 0; p < oversampling && ! done; ++p)
         {
             const V v = gain * u[p];
             V n1, d1, n2, d2;
@@ -291,6 +381,137 @@ void DriveStage::processPair (const double (&x)[2], double (&out)[2], double dri
         c.lastClean = c.dry.push (x[l]);
         c.lastDeviation = deviation[l];
         out[l] = c.lastClean + deviation[l];
+    }
+}
+
+#ifdef KL24_WIDE_KERNELS
+// The driven path of run for both channels, sample by sample, in one function built for 256-bit
+// registers so that the kernels are inlined; each value comes from the same operations as in run.
+struct DriveKernels
+{
+    [[gnu::target ("avx2")]] static void drivenRun (DriveStage& s, const double* const (&x)[2], double* const (&clean)[2],
+                                                    double* const (&deviation)[2], int count, double drive, double preGain,
+                                                    double warmth) noexcept
+    {
+        using Stage = DriveStage;
+        int inPos = s.channels[0].inputPosition, osPos = s.channels[0].oversampledPosition;
+        int silence[2] = { s.channels[0].silenceCount, s.channels[1].silenceCount };
+        Pair dc { s.channels[0].dcState, s.channels[1].dcState };
+        const Pair coefficient = broadcast<Pair> (s.dcCoefficient);
+        double* const inputs = s.inputHistory.data();
+        double* const oversampled = s.oversampledHistory.data();
+        for (int i = 0; i < count; ++i)
+        {
+            const Pair in { x[0][i], x[1][i] };
+            BothLanes::store (inputs, inPos, in);
+            BothLanes::store (inputs, inPos + Stage::inputLength, in);
+            Pair u[Stage::oversampling], symmetric[Stage::oversampling], asymmetric[Stage::oversampling];
+            wide::interpolate (inputs + 2 * (inPos + 1), s.phaseTapPairs[0].data(), static_cast<int> (s.phaseTapPairs[0].size()), u);
+            wide::curves (u, preGain, symmetric, asymmetric);
+
+            Pair filtered = broadcast<Pair> (0.0);
+            for (int p = 0; p < Stage::oversampling; ++p)
+            {
+                dc = asymmetric[p] + (dc - asymmetric[p]) * coefficient;
+                Pair value = isExactly (warmth, 0.0) ? symmetric[p]
+                                                     : symmetric[p] + ((asymmetric[p] - dc) - symmetric[p]) * broadcast<Pair> (warmth);
+                value *= broadcast<Pair> (drive);
+                dc = lanes::select (lanes::absolute (dc) < broadcast<Pair> (flushLevel), broadcast<Pair> (0.0), dc);
+                BothLanes::store (oversampled, osPos, value);
+                BothLanes::store (oversampled, osPos + Stage::numTaps, value);
+
+                bool needed = false;
+                for (int l = 0; l < 2; ++l)
+                {
+                    const bool nonZero = ! isExactly (value[l], 0.0);
+                    needed = needed || nonZero || silence[l] < silenceThreshold;
+                    silence[l] = nonZero ? 0 : std::min (silence[l], silenceThreshold) + 1;
+                }
+                if (p == 0 && needed)
+                    filtered = wide::decimate (oversampled + 2 * (osPos + 1), s.reversedTapPairs.data());
+                osPos = osPos + 1 == Stage::numTaps ? 0 : osPos + 1;
+            }
+            inPos = inPos + 1 == Stage::inputLength ? 0 : inPos + 1;
+            for (int l = 0; l < 2; ++l)
+            {
+                auto& c = s.channels[static_cast<std::size_t> (l)];
+                clean[l][i] = c.dry.push (x[l][i]);
+                deviation[l][i] = filtered[l];
+            }
+        }
+        for (int l = 0; l < 2; ++l)
+        {
+            auto& c = s.channels[static_cast<std::size_t> (l)];
+            c.dcState = dc[l];
+            c.silenceCount = silence[l];
+            c.inputPosition = inPos;
+            c.oversampledPosition = osPos;
+            if (count > 0)
+            {
+                c.lastClean = clean[l][count - 1];
+                c.lastDeviation = deviation[l][count - 1];
+            }
+        }
+    }
+};
+#endif
+
+void DriveStage::processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2],
+                               int count, double drive, double preGain, double warmth) noexcept
+{
+    alignChannels();
+    // Quiet: no drive, both oversampled rings all zeros (more than 128 zeros written) and no DC
+    // left. Then every phase writes a zero over a zero, skips the decimation and keeps the count.
+    const bool quiet = ! (drive > 0.0) && channels[0].silenceCount > silenceThreshold
+                       && channels[1].silenceCount > silenceThreshold && isExactly (channels[0].dcState, 0.0)
+                       && isExactly (channels[1].dcState, 0.0);
+#ifdef KL24_WIDE_KERNELS
+    if (drive > 0.0 && wide::available)
+    {
+        DriveKernels::drivenRun (*this, x, clean, deviation, count, drive, preGain, warmth);
+        return;
+    }
+#endif
+    if (! quiet)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            double out[2];
+            processPair ({ x[0][i], x[1][i] }, out, drive, preGain, warmth);
+            for (int l = 0; l < 2; ++l)
+            {
+                clean[l][i] = channels[static_cast<std::size_t> (l)].lastClean;
+                deviation[l][i] = channels[static_cast<std::size_t> (l)].lastDeviation;
+            }
+        }
+        return;
+    }
+
+    int pos = channels[0].inputPosition;
+    for (int i = 0; i < count; ++i)
+    {
+        const Pair in { x[0][i], x[1][i] };
+        BothLanes::store (inputHistory.data(), pos, in);
+        BothLanes::store (inputHistory.data(), pos + inputLength, in);
+        pos = pos + 1 == inputLength ? 0 : pos + 1;
+        for (int l = 0; l < 2; ++l)
+        {
+            clean[l][i] = channels[static_cast<std::size_t> (l)].dry.push (x[l][i]);
+            deviation[l][i] = 0.0;
+        }
+    }
+    const int osPos = (channels[0].oversampledPosition + oversampling * count) % numTaps;
+    for (int l = 0; l < 2; ++l)
+    {
+        auto& c = channels[static_cast<std::size_t> (l)];
+        c.inputPosition = pos;
+        c.oversampledPosition = osPos;
+        c.dcState = 0.0;
+        if (count > 0)
+        {
+            c.lastClean = clean[l][count - 1];
+            c.lastDeviation = 0.0;
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 
 namespace tolvane::dynamics
 {
+struct DriveKernels;
+
 /** Four-times oversampled saturation with symmetric and asymmetric curves.
     The output is the input delayed by 32 samples plus the band-limited saturation deviation. */
 class DriveStage
@@ -29,6 +31,11 @@ public:
     /** Both channels at once; gives exactly what two calls of process would give. */
     void processPair (const double (&x)[2], double (&out)[2], double drive, double preGain, double warmth) noexcept;
 
+    /** count samples of both channels; clean and deviation receive what getLastClean and
+        getLastDeviation would give after each of count calls of processPair. */
+    void processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2], int count,
+                       double drive, double preGain, double warmth) noexcept;
+
     /** Level compensation gain for the symmetric curve at drive amount / 100 (amount 0 to 100). */
     double getCompensation (int amount) const noexcept { return compensation[static_cast<std::size_t> (amount)]; }
 
@@ -45,6 +52,8 @@ public:
     double getDcCoefficient() const noexcept { return dcCoefficient; }
 
 private:
+    friend struct DriveKernels;
+
     struct Channel
     {
         int inputPosition = 0;
@@ -67,6 +76,8 @@ private:
     // The same taps repeated for both lanes, so the paired kernel loads them without shuffling.
     alignas (16) std::array<double, 2 * numTaps> tapPairs {};
     alignas (16) std::array<std::array<double, 2 * inputLength>, oversampling> phaseTapPairs {};
+    // tapPairs newest first, as the decimation walks its window oldest first
+    alignas (16) std::array<double, 2 * numTaps> reversedTapPairs {};
     std::array<double, 101> compensation {};
     double dcCoefficient = 0.0;
 

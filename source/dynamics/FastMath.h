@@ -50,4 +50,10 @@ inline double log10 (double x) noexcept
     return e * 0.3010299955494702
            + (t.log10Centre[j] + ((r + lnRest) * 0.43429448190325182765 + e * 1.1451100898021838e-10));
 }
+
+/** out[i] = log10 (in[i]) for count positive normal values, bit for bit as log10 gives, several at a time. */
+void log10Block (const double* in, double* out, int count) noexcept;
+
+/** out[i] = exp10 (in[i]) for count values from -300 to 300, bit for bit as exp10 gives, several at a time. */
+void exp10Block (const double* in, double* out, int count) noexcept;
 } // namespace tolvane::dynamics::fastmath

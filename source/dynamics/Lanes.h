@@ -48,12 +48,43 @@ inline PairBits bitsOf (Pair x) noexcept { return reinterpret_cast<PairBits> (x)
 inline double fromBits (std::int64_t b) noexcept { return std::bit_cast<double> (b); }
 inline Pair fromBits (PairBits b) noexcept { return reinterpret_cast<Pair> (b); }
 
+/** Four doubles (two pairs), for code compiled for 256-bit registers; every operation is lane by lane. */
+// Quad code is only ever inlined into functions built for 256-bit registers, so the calling
+// convention of a 256-bit argument never comes into play.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+using Quad = double __attribute__ ((vector_size (32)));
+using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
+
+[[gnu::always_inline]] inline Quad select (QuadBits mask, Quad a, Quad b) noexcept
+{
+    return reinterpret_cast<Quad> ((mask & reinterpret_cast<QuadBits> (a)) | (~mask & reinterpret_cast<QuadBits> (b)));
+}
+[[gnu::always_inline]] inline Quad absolute (Quad x) noexcept
+{
+    return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & QuadBits { INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX });
+}
+[[gnu::always_inline]] inline Quad signOf (Quad x) noexcept
+{
+    return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & QuadBits { INT64_MIN, INT64_MIN, INT64_MIN, INT64_MIN });
+}
+[[gnu::always_inline]] inline Quad withSign (Quad x, Quad s) noexcept
+{
+    return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) | reinterpret_cast<QuadBits> (s));
+}
+[[gnu::always_inline]] inline Quad minimum (Quad a, Quad b) noexcept { return select (b < a, b, a); }
+[[gnu::always_inline]] inline QuadBits bitsOf (Quad x) noexcept { return reinterpret_cast<QuadBits> (x); }
+[[gnu::always_inline]] inline Quad fromBits (QuadBits b) noexcept { return reinterpret_cast<Quad> (b); }
+#pragma GCC diagnostic pop
+
 template <typename V>
 constexpr V broadcast (double x) noexcept
 {
     if constexpr (std::is_same_v<V, double>)
         return x;
-    else
+    else if constexpr (sizeof (V) == 16)
         return V { x, x };
+    else
+        return V { x, x, x, x };
 }
 } // namespace tolvane::dynamics::lanes

@@ -1,0 +1,74 @@
+// Cost of processBlock per stereo sample at 48 kHz in 512-sample float blocks, as a host calls it.
+#include "PluginProcessor.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <random>
+
+namespace
+{
+constexpr int blockSize = 512;
+constexpr double fs = 48000.0;
+
+void set (KL24Processor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+void run (benchmark::State& state, bool coloured)
+{
+    KL24Processor processor;
+    set (processor, "threshold", -18.0f); // about 8 dB of reduction on the material below
+    if (coloured)
+    {
+        set (processor, "drive", 100.0f);
+        set (processor, "warmth", 50.0f);
+        set (processor, "air", 50.0f);
+        set (processor, "driveComp", 1.0f);
+    }
+    processor.prepareToPlay (fs, blockSize);
+
+    // A second of a tone with noise at about -6 dBFS, looped.
+    juce::AudioBuffer<float> material (2, 48000);
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+    for (int i = 0; i < material.getNumSamples(); ++i)
+    {
+        const double t = i / fs;
+        material.setSample (0, i, static_cast<float> (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)) + noise (rng));
+        material.setSample (1, i, static_cast<float> (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t)) + noise (rng));
+    }
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, material, c, position, blockSize);
+        position = (position + blockSize) % (material.getNumSamples() - blockSize);
+        processor.processBlock (block, midi);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    state.counters["ns/stereo sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["reduction dB"] = processor.gainReductionDb.load();
+}
+
+void BM_ProcessBlockCompressing (benchmark::State& state) { run (state, false); }
+void BM_ProcessBlockColoured (benchmark::State& state) { run (state, true); }
+} // namespace
+
+BENCHMARK (BM_ProcessBlockCompressing);
+BENCHMARK (BM_ProcessBlockColoured);
+
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,310 @@
+#include "dynamics/Compressor.h"
+
+#include "dynamics/Exactly.h"
+#include "dynamics/FastMath.h"
+#include "dynamics/SafetyClip.h"
+#include "dynamics/SampleSteps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tolvane::dynamics
+{
+using namespace sampleSteps;
+
+// The sample loop while no ramp is in flight. Every sample goes through the same arithmetic as in
+// processBlock; only the order of work differs: the steps without feedback run over a run of
+// samples at a time, so the detector's recursions are short loops with nothing else in their way.
+template <typename Sample>
+void Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain,
+                                int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
+{
+    using namespace smoothed;
+    // Locals, so that the stores to the host buffers cannot make the compiler reload them.
+    const double sg = derived.sidechainGain, tg = derived.inputTrim, og = derived.output;
+    const double preGain = derived.preGain, compensation = derived.compensation;
+    const double E = value (external), S = value (slope12), g = value (highPassGain), linkAmount = value (link);
+    const double msCoefficient = rate.meanSquare;
+    const bool linked = isExactly (linkAmount, 1.0);
+
+    double d[maxChannels][steadyLength], t[maxChannels][steadyLength], k[maxChannels][steadyLength];
+    double x[maxChannels][steadyLength];
+    double pk[maxChannels][steadyLength], linkedMs[maxChannels][steadyLength];
+
+    // Input, keys and mean squares.
+    {
+        SidechainHighPass internal[maxChannels] = { channelState[0].internalKey, channelState[1].internalKey };
+        SidechainHighPass ext[maxChannels] = { externalKey[0], externalKey[1] };
+        double peak[maxChannels] = { channelState[0].inputPeak, channelState[1].inputPeak };
+        double ms[maxChannels] = { channelState[0].meanSquare, channelState[1].meanSquare };
+        double keyMax = keyMaximum;
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = first + i;
+            double Li = 0.0;
+            for (int c = 0; c < nch; ++c)
+            {
+                d[c][i] = readSample (static_cast<double> (channels[c][n]));
+                t[c][i] = d[c][i] * tg;
+                peak[c] = std::max (peak[c], std::abs (t[c][i]));
+                k[c][i] = internal[c].process (t[c][i], g, S);
+                Li = std::max (Li, std::abs (k[c][i]));
+            }
+            const double e0 = nsc >= 1 ? readSample (static_cast<double> (sidechain[0][n])) : 0.0;
+            const double e1 = nsc >= 2 ? readSample (static_cast<double> (sidechain[1][n])) : 0.0;
+            x[0][i] = ext[0].process (e0, g, S);
+            x[1][i] = ext[1].process (e1, g, S);
+            const double Le = std::max (std::abs (x[0][i]), std::abs (x[1][i]));
+            keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
+
+            double msMax = 0.0;
+            for (int c = 0; c < nch; ++c)
+            {
+                const double level = blend (std::abs (k[c][i]), Le, E) * sg;
+                const double p = level * level;
+                ms[c] = p + (ms[c] - p) * msCoefficient;
+                if (ms[c] < stateFloor)
+                    ms[c] = 0.0;
+                msMax = std::max (msMax, ms[c]);
+            }
+            for (int c = 0; c < nch; ++c)
+            {
+                const double ak = std::abs (k[c][i]);
+                const double l = linked ? Li : ak + (Li - ak) * linkAmount;
+                pk[c][i] = blend (l, Le, E) * sg;
+                linkedMs[c][i] = linked ? msMax : ms[c] + (msMax - ms[c]) * linkAmount;
+            }
+        }
+        for (int c = 0; c < maxChannels; ++c)
+        {
+            auto& state = channelState[static_cast<std::size_t> (c)];
+            state.internalKey = internal[c];
+            state.inputPeak = peak[c];
+            state.meanSquare = ms[c];
+            externalKey[static_cast<std::size_t> (c)] = ext[c];
+        }
+        keyMaximum = keyMax;
+    }
+
+    // Detector, gain computer and envelope, channel by channel.
+    double gains[maxChannels][steadyLength], envelopes[maxChannels][steadyLength];
+    {
+        // A second channel that starts where the first did and sees the same input ends where it ends.
+        bool shared = nch == 2 && channelState[1].detector.sameAs (channelState[0].detector);
+        for (int i = 0; shared && i < count; ++i)
+            shared = isExactly (pk[0][i], pk[1][i]) && isExactly (linkedMs[0][i], linkedMs[1][i]);
+        const int computed = shared ? 1 : nch;
+
+        const double holdRelease = rate.holdRelease, adaptiveCoefficient = rate.adaptiveAverage, releaseCap = rate.releaseCap;
+        const int holdLength = rate.holdLength;
+        const double sp = value (smoothPeak), rmsShare = value (contourRms), thresholdNow = value (smoothed::threshold);
+        const double slopeNow = value (slope), kneeWidth = value (knee), makeupNow = value (makeup);
+        const double attackCoefficient = value (attack), releaseNow = value (release);
+        const double adaptiveAmount = (1.0 - E) * value (adaptive);
+        double det[steadyLength], r[steadyLength];
+        for (int c = 0; c < computed; ++c)
+        {
+            auto& s = channelState[static_cast<std::size_t> (c)].detector;
+            double peakHold = s.peakHold;
+            int holdCounter = s.holdCounter;
+            double detMax = detectorMaximum;
+            for (int i = 0; i < count; ++i)
+            {
+                const double p = pk[c][i];
+                if (p >= peakHold)
+                {
+                    peakHold = p;
+                    holdCounter = holdLength;
+                }
+                else if (holdCounter > 0)
+                {
+                    --holdCounter;
+                }
+                else
+                {
+                    peakHold = p + (peakHold - p) * holdRelease;
+                }
+                if (peakHold < stateFloor)
+                    peakHold = 0.0;
+                det[i] = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
+            }
+            // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
+            if (! isExactly (rmsShare, 0.0))
+                for (int i = 0; i < count; ++i)
+                {
+                    const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
+                    det[i] = det[i] + (rms - det[i]) * rmsShare;
+                }
+            for (int i = 0; i < count; ++i)
+            {
+                detMax = std::max (detMax, det[i]);
+            }
+            s.peakHold = peakHold;
+            s.holdCounter = holdCounter;
+            detectorMaximum = detMax;
+
+            for (int i = 0; i < count; ++i)
+                r[i] = std::max (det[i], levelFloor);
+            fastmath::log10Block (r, r, count);
+            for (int i = 0; i < count; ++i)
+                r[i] = 20.0 * r[i] - thresholdNow;
+            if (kneeWidth <= 0.0)
+            {
+                for (int i = 0; i < count; ++i)
+                    r[i] = slopeNow * std::max (r[i], 0.0);
+            }
+            else
+            {
+                const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
+                for (int i = 0; i < count; ++i)
+                {
+                    const double o = r[i];
+                    const double inKnee = slopeNow * (o + half) * (o + half) / twice;
+                    r[i] = o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
+                }
+            }
+
+            double average = s.adaptiveAverage, envelope = s.envelope;
+            for (int i = 0; i < count; ++i)
+            {
+                average = r[i] + (average - r[i]) * adaptiveCoefficient;
+                if (average < stateFloor)
+                    average = 0.0;
+                double releaseCoefficient = releaseNow;
+                if (! isExactly (adaptiveAmount, 0.0))
+                {
+                    const double m = 1.0 + 2.0 * adaptiveAmount * std::min (average / 12.0, 1.0);
+                    releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), releaseCap);
+                }
+                const double coefficient = envelope < r[i] ? attackCoefficient : releaseCoefficient;
+                envelope = r[i] + (envelope - r[i]) * coefficient;
+                if (envelope < levelFloor)
+                    envelope = 0.0;
+                envelopes[c][i] = envelope;
+            }
+            s.adaptiveAverage = average;
+            s.envelope = envelope;
+
+            for (int i = 0; i < count; ++i)
+                gains[c][i] = (makeupNow - envelopes[c][i]) / 20.0;
+            fastmath::exp10Block (gains[c], gains[c], count);
+        }
+        if (shared)
+        {
+            channelState[1].detector = channelState[0].detector;
+            for (int i = 0; i < count; ++i)
+            {
+                gains[1][i] = gains[0][i];
+                envelopes[1][i] = envelopes[0][i];
+            }
+        }
+    }
+
+    // Colour stage and output.
+    const double driveNow = value (drive), warmthNow = value (warmth);
+    const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
+    const double airAmount = value (air);
+    const bool telemetryOn = historyOn || scopeOn;
+    double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
+    {
+        double in[maxChannels][steadyLength];
+        for (int c = 0; c < nch; ++c)
+            for (int i = 0; i < count; ++i)
+                in[c][i] = gains[c][i] * t[c][i];
+        if (nch == 2)
+        {
+            driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count, driveNow,
+                                     preGain, warmthNow);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                driveStage.process (in[0][i], 0, driveNow, preGain, warmthNow);
+                clean[0][i] = driveStage.getLastClean (0);
+                deviation[0][i] = driveStage.getLastDeviation (0);
+            }
+        }
+    }
+
+    // The air shelf runs every sample, on both channels at once.
+    double coloured[maxChannels][steadyLength], shelved[maxChannels][steadyLength];
+    for (int c = 0; c < nch; ++c)
+        for (int i = 0; i < count; ++i)
+            coloured[c][i] = (clean[c][i] + deviation[c][i]) * compensation;
+    if (nch == 2)
+        airShelf.processPairs ({ coloured[0], coloured[1] }, { shelved[0], shelved[1] }, count, channelState[0].air,
+                               channelState[1].air);
+    else
+        for (int i = 0; i < count; ++i)
+            shelved[0][i] = airShelf.process (coloured[0][i], channelState[0].air);
+
+    double wet[maxChannels][steadyLength];
+    for (int c = 0; c < nch; ++c)
+        for (int i = 0; i < count; ++i)
+        {
+            const double y = coloured[c][i];
+            wet[c][i] = isExactly (airAmount, 0.0) ? y : y + (shelved[c][i] - y) * airAmount;
+        }
+
+    if (telemetryOn)
+        for (int i = 0; i < count; ++i)
+        {
+            for (int c = 0; c < nch; ++c)
+            {
+                const double y = coloured[c][i];
+                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
+                const double cleanShown = clean[c][i] * A;
+                const double difference = ((wet[c][i] - y) + colour) * A * M;
+                if (historyOn)
+                    history.add (cleanShown, difference);
+                if (scopeOn && c == 0)
+                    scope.feed (cleanShown, cleanShown + difference);
+            }
+            if (historyOn)
+                history.endSample();
+        }
+
+    for (int c = 0; c < nch; ++c)
+    {
+        auto& state = channelState[static_cast<std::size_t> (c)];
+        double dry[steadyLength], trimmed[steadyLength];
+        state.dry.pushRun (d[c], dry, count);
+        state.trimmed.pushRun (t[c], trimmed, count);
+        Sample* const output = channels[c] + first;
+        for (int i = 0; i < count; ++i)
+        {
+            const double ya = wet[c][i], dDry = dry[i], dTrim = trimmed[i];
+            double m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
+            m *= og;
+            if (! isExactly (F, 0.0))
+                m = m + (safetyClip (m) - m) * F;
+
+            double out = isExactly (A, 1.0) ? m : isExactly (A, 0.0) ? dDry : dDry + (m - dDry) * A;
+
+            if (! isExactly (L, 0.0))
+            {
+                const double kx = c < nsc ? x[c][i] : nsc == 1 ? x[0][i] : 0.0;
+                double kk = blend (k[c][i], kx, E) * sg;
+                if (! isExactly (F, 0.0))
+                    kk = kk + (safetyClip (kk) - kk) * F;
+                out = isExactly (L, 1.0) ? kk : out + (kk - out) * L;
+            }
+            output[i] = static_cast<Sample> (out);
+        }
+    }
+
+    double D = 0.0;
+    for (int i = 0; i < count; ++i)
+        D = reductionDelay.push (nch == 2 ? std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i])
+                                          : std::max (0.0, envelopes[0][i]));
+    gainReductionDb = isExactly (A, 0.0)   ? 0.0
+                      : isExactly (A, 1.0) ? D
+                                           : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
+}
+
+template void Compressor::processSteady<float> (float* const*, int, int, int, const float* const*, int, bool, bool, double&,
+                                                 double&) noexcept;
+template void Compressor::processSteady<double> (double* const*, int, int, int, const double* const*, int, bool, bool,
+                                                  double&, double&) noexcept;
+} // namespace tolvane::dynamics

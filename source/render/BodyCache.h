@@ -1,0 +1,120 @@
+#pragma once
+
+#include "render/Style.h"
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <set>
+#include <utility>
+
+namespace kl24::knob
+{
+/** Shaded knob bodies in memory under a byte budget, rendered on one low-priority background
+    thread when missing, with fluted bodies also kept on disk so that later runs start at once.
+    One per process, shared through juce::SharedResourcePointer. */
+class BodyCache
+{
+public:
+    /** One body image: style, size of the square image in pixels, and phase (fluted only, 0 to 89). */
+    struct Key
+    {
+        Style style = Style::slim;
+        int size = 0;
+        int phase = 0;
+
+        auto operator<=> (const Key&) const = default;
+    };
+
+    /** A style and size, all phases together. */
+    using SizeKey = std::pair<Style, int>;
+
+    /** Renders a body: style, size, phase angle; an invalid image when abandoned. */
+    using RenderFunction = std::function<juce::Image (Style, int, float)>;
+
+    /** The memory budget in bytes (96 MiB). */
+    static constexpr std::int64_t byteCap = 100663296;
+
+    /** Phases of a fluted body per flute period. */
+    static constexpr int phaseCount = 90;
+
+    /** One flute period in radians, as the phases count it. */
+    static constexpr float flutePeriod = 0.62831855f;
+
+    /** The shared cache: real bodies, stored under the current cache root. */
+    BodyCache();
+
+    /** A cache with its own root folder and body renderer. */
+    BodyCache (juce::File root, RenderFunction render);
+
+    /** Stops the background jobs (waiting up to 4 s for a running render) and frees everything. */
+    ~BodyCache();
+
+    /** The cache root folder of this platform, or the one set with setCacheRootOverride. */
+    static juce::File cacheRoot();
+
+    /** An image for the body at once, never waiting for a background render: the exact one if
+        held, else a neighbouring phase or the nearest size held while the exact one is made. Only
+        the very first request of a style renders on the calling thread. */
+    juce::Image get (Style style, int size, int phase);
+
+    /** Schedules background rendering of every phase of (style, size), nearest phases first. */
+    void warm (Style style, int size, int phase);
+
+    /** Reads a fluted body from disk or renders the body; a foreground render is written to disk
+        by a background job. */
+    juce::Image loadOrRender (Style style, int size, int phase, bool foreground);
+
+    /** Adds an image and drops least recently used sizes that are not current while over budget. */
+    void insert (const Key& key, const juce::Image& image);
+
+    /** Whether any image of that style and size is held. */
+    bool hasSize (SizeKey sizeKey) const;
+
+    /** The bytes of all held images. */
+    std::int64_t bytesHeld() const;
+
+    /** The file of a fluted body in this renderer's folder (fixed, and older folders deleted, on first use);
+        an empty file when the folder cannot be fixed now. */
+    juce::File diskFile (int size, int phase);
+
+    /** A body of the given size read from a body file, or an invalid image if the file is absent or unfit. */
+    static juce::Image readBody (const juce::File& file, int size);
+
+    /** Writes a body file; failures are silent. */
+    static void writeBody (const juce::File& file, const juce::Image& image);
+
+    /** Counts background insertions; the editor repaints its knobs when it changes. */
+    std::atomic<std::uint32_t> generation { 0 };
+
+private:
+    void warmLocked (Style style, int size, int phase);
+    void insertLocked (const Key& key, const juce::Image& image);
+    bool hasSizeLocked (SizeKey sizeKey) const;
+    void runWarmJob (const Key& key);
+
+    const juce::File root;
+    const RenderFunction render;
+
+    mutable std::mutex cacheLock;
+    std::map<Key, juce::Image> images;
+    std::map<SizeKey, std::uint64_t> recency;
+    std::array<int, 3> lastSize {};
+    std::uint64_t useCounter = 0;
+    std::int64_t cachedBytes = 0;
+    std::set<SizeKey> warming;
+
+    std::mutex diskLock;
+    juce::File diskFolder;
+
+    // Last, so that it goes first: no job outlives the fields it uses.
+    juce::ThreadPool pool;
+
+    JUCE_DECLARE_NON_COPYABLE (BodyCache)
+};
+} // namespace kl24::knob

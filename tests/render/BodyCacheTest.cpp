@@ -1,0 +1,279 @@
+#include "TestFolders.h"
+
+#include "render/BodyCache.h"
+#include "render/BodyShader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using kl24::knob::BodyCache;
+using kl24::knob::Style;
+
+// A body renderer that records its calls; background calls can be held at a gate.
+class Recorder
+{
+public:
+    struct Call
+    {
+        Style style;
+        int size;
+        bool onTestThread;
+    };
+
+    enum class Output
+    {
+        blank,   // a cleared image of the requested size
+        none,    // an invalid image, as from an abandoned render
+        shaded   // the real body
+    };
+
+    explicit Recorder (Output o) : output (o) {}
+
+    BodyCache::RenderFunction function()
+    {
+        return [this] (Style style, int size, float phase) { return render (style, size, phase); };
+    }
+
+    void closeGate()
+    {
+        const std::scoped_lock hold (lock);
+        gateClosed = true;
+    }
+
+    void openGate()
+    {
+        {
+            const std::scoped_lock hold (lock);
+            gateClosed = false;
+        }
+        changed.notify_all();
+    }
+
+    /** Waits until a background render is held at the gate. */
+    bool waitForHeldRender()
+    {
+        std::unique_lock hold (lock);
+        return changed.wait_for (hold, std::chrono::seconds (30), [this] { return held > 0; });
+    }
+
+    std::vector<Call> calls() const
+    {
+        const std::scoped_lock hold (lock);
+        return log;
+    }
+
+    int countOfSize (int size) const
+    {
+        int n = 0;
+        for (const auto& c : calls())
+            n += c.size == size ? 1 : 0;
+        return n;
+    }
+
+private:
+    juce::Image render (Style style, int size, float phase)
+    {
+        const bool onTestThread = std::this_thread::get_id() == testThread;
+        {
+            std::unique_lock hold (lock);
+            log.push_back ({ style, size, onTestThread });
+            if (! onTestThread && gateClosed)
+            {
+                ++held;
+                changed.notify_all();
+                changed.wait (hold, [this] { return ! gateClosed; });
+                --held;
+            }
+        }
+        switch (output)
+        {
+            case Output::blank: return juce::Image (juce::Image::ARGB, size, size, true);
+            case Output::none: return {};
+            case Output::shaded: return kl24::knob::detail::renderBody (style, size, phase);
+        }
+        return {};
+    }
+
+    const Output output;
+    const std::thread::id testThread = std::this_thread::get_id();
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    std::vector<Call> log;
+    bool gateClosed = false;
+    int held = 0;
+};
+
+// Polls a condition that a background job makes true; false if it never does.
+template <typename Condition>
+bool eventually (Condition condition)
+{
+    for (int i = 0; i < 3000; ++i)
+    {
+        if (condition())
+            return true;
+        juce::Thread::sleep (10);
+    }
+    return false;
+}
+
+juce::Image blank (int size)
+{
+    return juce::Image (juce::Image::ARGB, size, size, false);
+}
+
+class BodyCacheTest : public ::testing::Test
+{
+protected:
+    kl24::test::TemporaryFolder root;
+};
+
+TEST_F (BodyCacheTest, FirstRequestRendersAtOnceAndANewSizeShowsTheNearestUntilItArrives)
+{
+    Recorder recorder (Recorder::Output::shaded);
+    BodyCache cache (root.get(), recorder.function());
+
+    const auto first = cache.get (Style::slim, 24, 0);
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getWidth(), 24);
+    ASSERT_FALSE (recorder.calls().empty());
+    EXPECT_TRUE (recorder.calls().front().onTestThread);
+
+    const auto generation = cache.generation.load();
+    const auto interim = cache.get (Style::slim, 40, 0);
+    EXPECT_EQ (interim, first);
+
+    ASSERT_TRUE (eventually ([&] { return cache.generation.load() != generation; }));
+    EXPECT_EQ (cache.get (Style::slim, 40, 0).getWidth(), 40);
+    for (const auto& call : recorder.calls())
+        EXPECT_TRUE (call.size != 40 || ! call.onTestThread);
+}
+
+TEST_F (BodyCacheTest, FallsBackToTheNearestSizeOfTheSameStyle)
+{
+    Recorder recorder (Recorder::Output::none);
+    BodyCache cache (root.get(), recorder.function());
+    const auto small = blank (24), large = blank (64), otherStyle = blank (50);
+    cache.insert ({ Style::slim, 24, 0 }, small);
+    cache.insert ({ Style::slim, 64, 0 }, large);
+    cache.insert ({ Style::fluted, 50, 0 }, otherStyle);
+
+    EXPECT_EQ (cache.get (Style::slim, 50, 0), large);
+    EXPECT_EQ (cache.get (Style::slim, 30, 0), small);
+    EXPECT_EQ (cache.get (Style::slim, 44, 0), small); // a tie goes to the first in key order
+}
+
+TEST_F (BodyCacheTest, FallsBackToTheNearestPhaseOfTheSameSize)
+{
+    Recorder recorder (Recorder::Output::none);
+    BodyCache cache (root.get(), recorder.function());
+    const auto ten = blank (32), forty = blank (32), otherSize = blank (33);
+    cache.insert ({ Style::fluted, 32, 10 }, ten);
+    cache.insert ({ Style::fluted, 32, 40 }, forty);
+    cache.insert ({ Style::fluted, 33, 12 }, otherSize);
+
+    EXPECT_EQ (cache.get (Style::fluted, 32, 13), ten);
+    EXPECT_EQ (cache.get (Style::fluted, 32, 37), forty);
+    EXPECT_EQ (cache.get (Style::fluted, 32, 85), ten);  // phases wrap around the flute period
+    EXPECT_EQ (cache.get (Style::fluted, 32, 25), ten);  // a tie goes to the lower phase
+}
+
+TEST_F (BodyCacheTest, SupersededSizesAreNeverRendered)
+{
+    Recorder recorder (Recorder::Output::blank);
+    auto cache = std::make_unique<BodyCache> (root.get(), recorder.function());
+    recorder.closeGate(); // background renders wait; the first request renders on this thread
+
+    ASSERT_TRUE (cache->get (Style::fluted, 24, 0).isValid());
+    ASSERT_TRUE (recorder.waitForHeldRender()); // the next phase of size 24 is being made
+
+    EXPECT_EQ (cache->get (Style::fluted, 40, 0).getWidth(), 24);
+    EXPECT_EQ (cache->get (Style::fluted, 48, 0).getWidth(), 24);
+    recorder.openGate();
+
+    ASSERT_TRUE (eventually ([&] { return recorder.countOfSize (48) == BodyCache::phaseCount; }));
+    cache.reset();
+
+    EXPECT_EQ (recorder.countOfSize (40), 0);
+    EXPECT_EQ (recorder.countOfSize (24), 2); // the first request and the render caught at the gate
+    EXPECT_EQ (recorder.countOfSize (48), BodyCache::phaseCount);
+}
+
+TEST_F (BodyCacheTest, BudgetDropsLeastRecentlyUsedSizesButNeverCurrentOnes)
+{
+    Recorder recorder (Recorder::Output::none);
+    BodyCache cache (root.get(), recorder.function());
+    const auto bytes = [] (int size) { return static_cast<std::int64_t> (size) * size * 4; };
+    std::int64_t expected = 0;
+
+    for (int phase = 0; phase < 10; ++phase)
+    {
+        cache.insert ({ Style::fluted, 1024, phase }, blank (1024));
+        cache.insert ({ Style::fluted, 1000, phase }, blank (1000));
+        expected += bytes (1024) + bytes (1000);
+    }
+    cache.insert ({ Style::slim, 1024, 0 }, blank (1024));
+    expected += bytes (1024);
+    ASSERT_LE (expected, BodyCache::byteCap);
+    ASSERT_EQ (cache.bytesHeld(), expected);
+
+    // Use order, oldest first: fluted 1000, fluted 1024, slim 1024; then the current sizes
+    // become slim 900 (nothing held yet) and fluted 1100.
+    cache.get (Style::fluted, 1000, 0);
+    cache.get (Style::fluted, 1024, 0);
+    cache.get (Style::slim, 1024, 0);
+    cache.get (Style::slim, 900, 0);
+    cache.get (Style::fluted, 1100, 0);
+
+    const std::vector<BodyCache::SizeKey> evictionOrder { { Style::fluted, 1000 }, { Style::fluted, 1024 }, { Style::slim, 1024 } };
+    const std::vector<std::int64_t> evictedBytes { 10 * bytes (1000), 10 * bytes (1024), bytes (1024) };
+    std::size_t dropped = 0;
+    int afterLastDrop = 0;
+
+    for (int phase = 0; phase < BodyCache::phaseCount && afterLastDrop < 3; ++phase)
+    {
+        cache.insert ({ Style::fluted, 1100, phase }, blank (1100));
+        expected += bytes (1100);
+        while (dropped < evictionOrder.size() && expected > BodyCache::byteCap)
+            expected -= evictedBytes[dropped++];
+
+        ASSERT_EQ (cache.bytesHeld(), expected) << "after phase " << phase;
+        for (std::size_t k = 0; k < evictionOrder.size(); ++k)
+            EXPECT_EQ (cache.hasSize (evictionOrder[k]), k >= dropped) << "after phase " << phase;
+        afterLastDrop += dropped == evictionOrder.size() ? 1 : 0;
+    }
+
+    // Everything left is current: over budget, and nothing more is dropped.
+    EXPECT_EQ (dropped, evictionOrder.size());
+    EXPECT_GT (cache.bytesHeld(), BodyCache::byteCap);
+    EXPECT_TRUE (cache.hasSize ({ Style::fluted, 1100 }));
+}
+
+TEST_F (BodyCacheTest, DestructionStopsARunningRender)
+{
+    std::atomic<int> outcome { -1 };
+    juce::WaitableEvent started;
+    auto render = [&] (Style style, int size, float phase) {
+        if (size < 2048)
+            return kl24::knob::detail::renderBody (style, size, phase);
+        started.signal();
+        auto image = kl24::knob::detail::renderBody (style, size, phase);
+        outcome = image.isValid() ? 1 : 0;
+        return image;
+    };
+
+    auto cache = std::make_unique<BodyCache> (root.get(), render);
+    ASSERT_TRUE (cache->get (Style::slim, 16, 0).isValid());
+    cache->get (Style::slim, 2048, 0);
+    ASSERT_TRUE (started.wait (30000));
+
+    cache.reset();
+    EXPECT_EQ (outcome.load(), 0);
+}
+} // namespace
