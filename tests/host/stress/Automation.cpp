@@ -17,8 +17,6 @@ AutomationRun runAutomation (const Hosted& hosted, double sampleRate, double sec
 
     AutomationRun run;
     std::atomic<bool> done { false };
-    if (auto* first = hosted.hostParameters().getFirst())
-        first->setValue (0.5f);
     std::thread audio ([&]
     {
         const int channels = hosted.bufferChannels();
@@ -27,9 +25,14 @@ AutomationRun runAutomation (const Hosted& hosted, double sampleRate, double sec
 
         // A host's audio thread is long-lived. The dynamic linker allocates a loaded library's
         // thread-local storage the first time a thread touches it (JUCE's VST3 wrapper does on a
-        // thread's first parameter change), once per thread; this block stands for that earlier life.
-        buffer.clear();
-        hosted.process (buffer);
+        // thread's first parameter change), once per thread; these blocks, each bringing a change
+        // the plug-in has not seen, stand for that earlier life.
+        for (auto* p : hosted.pluginParameters())
+        {
+            p->setValue (p->getValue() < 0.5f ? 0.75f : 0.25f);
+            buffer.clear();
+            hosted.process (buffer);
+        }
 
         BadSamples bad;
         const auto blocks = static_cast<std::int64_t> (seconds * sampleRate) / block;
