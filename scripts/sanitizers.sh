@@ -3,7 +3,8 @@
 # each in a build directory of its own: the engine's tests (the telemetry queue shared by two
 # threads among them), the plug-in core's tests (automation, edits, state and presets from the
 # message thread while the audio thread runs) and the seeded state fuzzing. JUCE is compiled with
-# the sanitizer too; only these tests are built.
+# the sanitizer too; only these tests are built. (The build-system check that the engine stays
+# free of JUCE runs in the main build; here it would build inside a test.)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -20,5 +21,5 @@ for sanitizer in address,undefined thread; do
   cmake --build "$dir" -j "$jobs" --target kl24_engine_tests kl24_core_tests kl24_state_fuzz
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-    ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+    ctest --test-dir "$dir" --output-on-failure -j "$jobs" --exclude-regex "^EngineRejectsJuceIncludes$"
 done
