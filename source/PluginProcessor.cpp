@@ -1,8 +1,8 @@
 #include "PluginProcessor.h"
 
 #include "BlockLevels.h"
-#include "UserFolders.h"
-#include "UserSettings.h"
+#include "files/UserFolders.h"
+#include "session/UserSettings.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "ABCompare.h"
+#include "session/ABCompare.h"
 #include "ParameterReader.h"
-#include "ParameterUndo.h"
+#include "session/ParameterUndo.h"
 #include "Parameters.h"
-#include "PresetManager.h"
-#include "SessionState.h"
+#include "presets/PresetManager.h"
+#include "session/SessionState.h"
 #include "dynamics/Compressor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

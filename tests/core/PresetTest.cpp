@@ -1,5 +1,5 @@
 #include "BinaryData.h"
-#include "PresetCatalogue.h"
+#include "presets/PresetCatalogue.h"
 #include "SessionFixture.h"
 
 #include <sys/resource.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
-#include "UserFolders.h"
+#include "files/UserFolders.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "SessionFixture.h"
-#include "UserSettings.h"
+#include "session/UserSettings.h"
 
 #include <clocale>
 #include <cmath>

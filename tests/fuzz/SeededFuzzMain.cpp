@@ -2,7 +2,7 @@
 // Usage: kl24_state_fuzz [iterations] [seed]
 
 #include "StateFuzzTarget.h"
-#include "UserFolders.h"
+#include "files/UserFolders.h"
 
 #include <cstdio>
 #include <cstdlib>

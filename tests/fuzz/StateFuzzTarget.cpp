@@ -1,6 +1,6 @@
 #include "StateFuzzTarget.h"
 
-#include "UserFolders.h"
+#include "files/UserFolders.h"
 
 #include <algorithm>
 #include <cmath>

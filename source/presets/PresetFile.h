@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetCatalogue.h"
+#include "presets/PresetCatalogue.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

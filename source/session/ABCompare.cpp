@@ -1,7 +1,7 @@
-#include "ABCompare.h"
+#include "session/ABCompare.h"
 
-#include "SessionState.h"
-#include "SoundSnapshot.h"
+#include "session/SessionState.h"
+#include "session/SoundSnapshot.h"
 
 namespace kl24
 {

@@ -1,8 +1,8 @@
-#include "PresetFile.h"
+#include "presets/PresetFile.h"
 
-#include "AtomicFile.h"
-#include "BoundedXml.h"
-#include "SessionState.h"
+#include "files/AtomicFile.h"
+#include "files/BoundedXml.h"
+#include "session/SessionState.h"
 
 namespace kl24::presetfile
 {

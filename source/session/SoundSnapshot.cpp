@@ -1,6 +1,6 @@
-#include "SoundSnapshot.h"
+#include "session/SoundSnapshot.h"
 
-#include "SessionState.h"
+#include "session/SessionState.h"
 
 namespace kl24::sound
 {

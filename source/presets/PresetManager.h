@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PresetCatalogue.h"
+#include "presets/PresetCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "ParameterUndo.h"
+#include "session/ParameterUndo.h"
 
 namespace tolvane::dynamics
 {

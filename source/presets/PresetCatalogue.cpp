@@ -1,8 +1,8 @@
-#include "PresetCatalogue.h"
+#include "presets/PresetCatalogue.h"
 
 #include "BinaryData.h"
-#include "BoundedXml.h"
-#include "PresetFile.h"
+#include "files/BoundedXml.h"
+#include "presets/PresetFile.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "BoundedXml.h"
+#include "files/BoundedXml.h"
 
 namespace kl24
 {

@@ -1,7 +1,7 @@
-#include "SessionState.h"
+#include "session/SessionState.h"
 
-#include "AtomicFile.h"
-#include "BoundedXml.h"
+#include "files/AtomicFile.h"
+#include "files/BoundedXml.h"
 #include "Parameters.h"
 #include "dynamics/ParseDecimal.h"
 

@@ -1,9 +1,9 @@
-#include "PresetManager.h"
+#include "presets/PresetManager.h"
 
-#include "PresetFile.h"
-#include "SessionState.h"
-#include "SoundSnapshot.h"
-#include "UserFolders.h"
+#include "presets/PresetFile.h"
+#include "session/SessionState.h"
+#include "session/SoundSnapshot.h"
+#include "files/UserFolders.h"
 
 #include <cmath>
 #include <utility>

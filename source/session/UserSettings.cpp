@@ -1,8 +1,8 @@
-#include "UserSettings.h"
+#include "session/UserSettings.h"
 
-#include "AtomicFile.h"
-#include "SessionState.h"
-#include "UserFolders.h"
+#include "files/AtomicFile.h"
+#include "session/SessionState.h"
+#include "files/UserFolders.h"
 
 namespace kl24
 {
