@@ -350,6 +350,10 @@ TEST_F (RenderTool, RenderingIntoAFolderNeverWritesOverAnInput)
           { "other.wav FAILED: Not rendered: its output " + out.getChildFile ("other.wav").getFullPathName() + " is already the output of other.aiff",
             "rendered 1 of 2 files" },
           1 },
+        // A single input into a folder named with a trailing slash, made on the way.
+        { { take.getFullPathName(), "-o", folder.getChildFile ("fresh").getFullPathName() + "/" },
+          { "take.wav -> " + folder.getChildFile ("fresh/take.wav").getFullPathName(), "rendered 1 of 1 file into" },
+          0 },
         { { take.getFullPathName(), take.getFullPathName(), "-o", out.getFullPathName() }, { "is given twice" }, 2 },
         { { take.getFullPathName(), other.getFullPathName(), "-o", out.getFullPathName(), "--gr-plot", "gr.png" },
           { "--gr-plot names one file" }, 2 },

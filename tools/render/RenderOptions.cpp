@@ -40,6 +40,7 @@ namespace
 
 bool parseArguments (const juce::StringArray& arguments, RenderOptions& options, juce::String& error)
 {
+    bool outputNamesFolder = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& arg = arguments[i];
@@ -62,6 +63,7 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
             if (! needsValue (value))
                 return false;
             options.output = fileArgument (value);
+            outputNamesFolder = value.endsWith ("/");
         }
         else if (arg == "--output-dir")
         {
@@ -159,8 +161,8 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
         error = "Give either -o or --output-dir, not both.";
         return false;
     }
-    // -o names the folder when there are several inputs or when it is a folder already.
-    if (options.output != juce::File() && (options.inputs.size() > 1 || options.output.isDirectory()))
+    // -o names the folder when there are several inputs, when it is a folder already or ends in "/".
+    if (options.output != juce::File() && (options.inputs.size() > 1 || options.output.isDirectory() || outputNamesFolder))
         std::swap (options.output, options.outputFolder);
     if (options.outputFolder != juce::File() && options.inputs.isEmpty())
     {
