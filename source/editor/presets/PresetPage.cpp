@@ -1,7 +1,6 @@
 #include "editor/presets/PresetPage.h"
 
 #include "editor/Tips.h"
-#include "editor/presets/PageText.h"
 #include "editor/screen/Geometry.h"
 
 namespace kl24
@@ -17,7 +16,7 @@ void launchAsynchronously (juce::FileChooser& chooser, int flags, std::function<
 } // namespace
 
 PresetPage::PresetPage (KL24Processor& owner, juce::Component& parent, EditorHooks editorHooks)
-    : launchChooser (launchAsynchronously), processor (owner), hooks (std::move (editorHooks))
+    : launchChooser (launchAsynchronously), processor (owner), hooks (std::move (editorHooks)), text (hooks.utilityFont)
 {
     list.itemFont = hooks.font (13.5125f);
     list.headerFont = hooks.font (10.35f);
@@ -199,6 +198,6 @@ void PresetPage::layout()
 
 void PresetPage::paintPageText (juce::Graphics& g) const
 {
-    pagetext::drawTitle (g, hooks, "PRESETS  /  " + presetTitle());
+    text.title (g, "PRESETS  /  " + presetTitle());
 }
 } // namespace kl24

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/EditorHooks.h"
+#include "editor/meter/ScreenText.h"
 #include "editor/presets/PresetList.h"
 #include "editor/screen/StepButton.h"
 
@@ -76,6 +77,7 @@ public:
 private:
     KL24Processor& processor;
     EditorHooks hooks;
+    meter::ScreenText text;
     juce::Array<KL24Processor::PresetInfo> presets;
     std::unique_ptr<juce::FileChooser> presetChooser;
 

@@ -1,7 +1,6 @@
 #include "editor/save/SaveForm.h"
 
 #include "editor/Tips.h"
-#include "editor/presets/PageText.h"
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
 
@@ -55,7 +54,7 @@ bool resolvesInside (const juce::File& folder, const juce::File& root)
 } // namespace
 
 SaveForm::SaveForm (KL24Processor& owner, juce::Component& parent, EditorHooks editorHooks)
-    : processor (owner), hooks (std::move (editorHooks))
+    : processor (owner), hooks (std::move (editorHooks)), text (hooks.utilityFont)
 {
     for (auto* field : { &nameField, &newFolderField })
     {
@@ -285,12 +284,12 @@ void SaveForm::layout()
 void SaveForm::paintPageText (juce::Graphics& g) const
 {
     const auto data = screen::data.toFloat();
-    pagetext::drawTitle (g, hooks, "SAVE PRESET");
+    text.title (g, "SAVE PRESET");
 
-    const auto label = [&] (const juce::String& text, float offset)
+    const auto label = [&] (const juce::String& name, float offset)
     {
-        pagetext::drawText (g, hooks, text, { data.getX(), data.getY() + offset, 60.0f, 14.0f }, 10.0f, screen::inkSoft,
-                            juce::Justification::centredLeft);
+        text.draw (g, name, { data.getX(), data.getY() + offset, 60.0f, 14.0f }, 10.0f, screen::inkSoft,
+                   juce::Justification::centredLeft);
     };
     label ("NAME", 26.0f);
     label ("FOLDER", 51.0f);
@@ -300,13 +299,12 @@ void SaveForm::paintPageText (juce::Graphics& g) const
     const juce::Rectangle<float> status (data.getX(), data.getBottom() - 22.0f, data.getWidth() - 160.0f, 16.0f);
     const auto target = saveTarget();
     const bool refused = nameField.getText().trim().isNotEmpty() && folderText().isNotEmpty() && ! folderIsAllowed();
+    const auto left = juce::Justification::centredLeft;
     if (refused)
-        pagetext::drawText (g, hooks, "Folder name not allowed.", status, 8.5f, screen::ink, juce::Justification::centredLeft);
+        text.draw (g, "Folder name not allowed.", status, 8.5f, screen::ink, left);
     else if (target.exists())
-        pagetext::drawText (g, hooks, "A preset with this name is already in this folder.", status, 8.5f, screen::ink,
-                            juce::Justification::centredLeft);
+        text.draw (g, "A preset with this name is already in this folder.", status, 8.5f, screen::ink, left);
     else
-        pagetext::drawText (g, hooks, "Saved to your KL-24 presets.", status, 8.5f, screen::inkSoft,
-                            juce::Justification::centredLeft);
+        text.draw (g, "Saved to your KL-24 presets.", status, 8.5f, screen::inkSoft, left);
 }
 } // namespace kl24

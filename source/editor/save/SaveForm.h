@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/EditorHooks.h"
+#include "editor/meter/ScreenText.h"
 #include "editor/screen/ScreenChoice.h"
 #include "editor/screen/ScreenTextField.h"
 #include "editor/screen/TextAction.h"
@@ -92,6 +93,7 @@ private:
 
     KL24Processor& processor;
     EditorHooks hooks;
+    meter::ScreenText text;
     juce::String saveFolder;
     bool newFolderMode = false;
     juce::File pendingReplace;
