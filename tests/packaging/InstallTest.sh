@@ -6,11 +6,12 @@ build="$1" source="$2"
 prefix="$work/prefix"
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
-if ! diff -u <(expected_files "$source") <(listing "$prefix") > "$work/diff"; then
+if ! diff -u <(expected_files "$source" "$build") <(listing "$prefix") > "$work/diff"; then
   fail "the installed files differ from the expected ones (- expected, + installed):"
   cat "$work/diff" >&2
 fi
 
+check_bundles "$prefix"
 for program in kl24-render kl24-studio-compressor; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done

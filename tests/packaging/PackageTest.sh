@@ -18,13 +18,14 @@ dpkg-deb -f "$deb" Depends | grep -q "libc6" || fail "the dependencies were not 
 
 # The listing holds the installed files under /usr, nothing else.
 dpkg-deb -c "$deb" | grep -v '^d' | sed -E 's/^([^ ]+ +){5}//; s|^\./usr/||' | LC_ALL=C sort > "$work/listed"
-if ! diff -u <(expected_files "$source") "$work/listed" > "$work/diff"; then
+if ! diff -u <(expected_files "$source" "$build") "$work/listed" > "$work/diff"; then
   fail "dpkg-deb -c lists other files than expected (- expected, + in the package):"
   cat "$work/diff" >&2
 fi
 
 root="$work/root"
 dpkg -x "$deb" "$root"
+check_bundles "$root/usr"
 lv2="$root/usr/lib/lv2"
 vst3="$root/usr/lib/vst3/KL-24 Studio Compressor.vst3"
 

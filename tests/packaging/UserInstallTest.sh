@@ -10,7 +10,7 @@ echo "another plug-in of the user's" > "$home/.vst3/Other.vst3/keep.txt"
 run_install() { HOME="$home" KL24_BUILD_DIR="$build" bash "$source/scripts/install.sh" "$@"; }
 
 run_install --user > "$work/install.txt" || { cat "$work/install.txt" >&2; fail "install.sh --user failed"; finish; }
-if ! diff -u <({ expected_files "$source" | sed 's|^|.local/|'; echo ".local/share/doc/kl24-studio-compressor/install_manifest.txt"; } | LC_ALL=C sort) \
+if ! diff -u <({ expected_files "$source" "$build" | sed 's|^|.local/|'; echo ".local/share/doc/kl24-studio-compressor/install_manifest.txt"; } | LC_ALL=C sort) \
              <(listing "$home" | grep '^\.local/') > "$work/diff"; then
   fail "install.sh --user put other files into ~/.local (- expected, + installed):"
   cat "$work/diff" >&2
