@@ -86,7 +86,11 @@ private:
     int hovered = -1;
 
     // Reused between paints so that drawing does not allocate once their storage has grown.
-    juce::Path target, shifted, dashed, sketch;
+    juce::Path target, dashed, sketch;
+    std::array<juce::Point<float>, 161> shifted {};
+    juce::Font fontsMadeFrom { juce::FontOptions (0.0f) }, readoutFont = font, smallFont = font;
+    juce::String readoutText;
+    int readoutTenths = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicsView)
 };
