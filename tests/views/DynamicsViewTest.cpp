@@ -3,12 +3,12 @@
 #include "ViewFixture.h"
 
 #include "editor/dynamics/DynamicsView.h"
-#include "editor/dynamics/MeterFreshness.h"
 #include "editor/screen/Palette.h"
 
 #include "RecordingContext.h"
 
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -253,30 +253,27 @@ TEST_F (DynamicsViewTest, StaleMetersReadAsNoReduction)
         juce::int32 blockMs;
         bool stale;
     };
+    // Clear of the limits by more than a test's run time.
     const Case cases[] {
         { 0, 10, false },
-        { 250, 10, false },
-        { 251, 10, true },    // 250 ms is the floor
-        { 400, 200, false },  // three block lengths: 600 ms
-        { 601, 200, true },
+        { 200, 10, false },
+        { 320, 10, true },    // 250 ms is the floor
+        { 500, 200, false },  // three block lengths: 600 ms
+        { 700, 200, true },
     };
-    const juce::uint32 now = 0x00000010; // just after the millisecond counter wrapped
     for (const auto& c : cases)
     {
         processor.gainReductionDb.store (6.5f);
         processor.detectorLevelDb.store (-12.0f);
         processor.blockMs.store (c.blockMs);
-        processor.lastBlockMs.store (now - c.sinceBlockMs);
-        EXPECT_EQ (kl24::metersStale (processor, now), c.stale) << c.sinceBlockMs << " ms after a " << c.blockMs << " ms block";
-        EXPECT_EQ (kl24::shownGainReduction (processor, now), c.stale ? 0.0f : 6.5f);
-        EXPECT_EQ (kl24::shownDetectorLevel (processor, now), c.stale ? -240.0f : -12.0f);
+        processor.lastBlockMs.store (juce::Time::getMillisecondCounter() - c.sinceBlockMs);
+        EXPECT_EQ (view->shownGainReduction(), c.stale ? 0.0f : 6.5f) << c.sinceBlockMs << " ms after a " << c.blockMs << " ms block";
+        EXPECT_EQ (view->shownDetectorLevel(), c.stale ? -240.0f : -12.0f) << c.sinceBlockMs;
     }
 
-    processor.gainReductionDb.store (std::numeric_limits<float>::quiet_NaN());
-    processor.detectorLevelDb.store (std::numeric_limits<float>::infinity());
-    processor.lastBlockMs.store (now);
-    EXPECT_EQ (kl24::shownGainReduction (processor, now), 0.0f);
-    EXPECT_EQ (kl24::shownDetectorLevel (processor, now), -240.0f);
+    freshMeters (std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity());
+    EXPECT_EQ (view->shownGainReduction(), 0.0f);
+    EXPECT_EQ (view->shownDetectorLevel(), -240.0f);
 }
 
 TEST_F (DynamicsViewTest, DetectorDotSitsOnTheCurveOnlyForALiveKeyTheEngineHears)

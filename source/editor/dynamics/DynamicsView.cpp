@@ -2,7 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/Tips.h"
-#include "editor/dynamics/MeterFreshness.h"
+#include "editor/meter/MeterTaps.h"
 #include "editor/screen/Palette.h"
 
 #include <algorithm>
@@ -115,6 +115,16 @@ tolvane::dynamics::CompressorParameters DynamicsView::settings() const
     return s;
 }
 
+float DynamicsView::shownGainReduction() const noexcept { return kl24::meter::MeterTaps (processor).gainReduction(); }
+
+float DynamicsView::shownDetectorLevel() const noexcept
+{
+    if (kl24::meter::MeterTaps (processor).stale())
+        return -240.0f;
+    const float level = processor.detectorLevelDb.load (std::memory_order_relaxed);
+    return std::isfinite (level) ? level : -240.0f;
+}
+
 kl24::CurveGeometry DynamicsView::geometry() const
 {
     return { settings(), static_cast<float> (getWidth()), static_cast<float> (getHeight()) };
@@ -182,7 +192,6 @@ void DynamicsView::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
     const float w = geo.width();
-    const auto nowMs = juce::Time::getMillisecondCounter();
     if (font != fontsMadeFrom)
     {
         fontsMadeFrom = font;
@@ -200,7 +209,7 @@ void DynamicsView::paint (juce::Graphics& g)
 
     g.setColour (grey());
     g.setFont (readoutFont);
-    const int tenths = juce::roundToInt (kl24::shownGainReduction (processor, nowMs) * 10.0f);
+    const int tenths = juce::roundToInt (shownGainReduction() * 10.0f);
     if (tenths != readoutTenths)
     {
         readoutTenths = tenths;
@@ -208,13 +217,13 @@ void DynamicsView::paint (juce::Graphics& g)
     }
     g.drawText (readoutText, juce::Rectangle<float> (0.0f, 0.0f, w - 26.0f, 14.0f), juce::Justification::centredRight, false);
 
-    paintPlot (g, geo, nowMs);
+    paintPlot (g, geo);
     paintAxes (g, geo);
     paintEnvelope (g, geo);
     paintHandles (g, geo);
 }
 
-void DynamicsView::paintPlot (juce::Graphics& g, const CurveGeometry& geo, juce::uint32 nowMs)
+void DynamicsView::paintPlot (juce::Graphics& g, const CurveGeometry& geo)
 {
     const auto plot = geo.plot();
     const auto& s = geo.settings();
@@ -266,7 +275,7 @@ void DynamicsView::paintPlot (juce::Graphics& g, const CurveGeometry& geo, juce:
     g.strokePath (target, juce::PathStrokeType (1.3f));
 
     // Detector dot: only for a key the engine is actually listening to
-    const double detector = kl24::shownDetectorLevel (processor, nowMs);
+    const double detector = shownDetectorLevel();
     const bool internalKey = processor.reader.sidechainSource->load() < 0.5f;
     if (detector > -90.0 && (internalKey || processor.sidechainActive.load()))
     {
