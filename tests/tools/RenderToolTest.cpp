@@ -256,6 +256,11 @@ TEST_F (DamagedFiles, ACutOffFileIsRenderedToItsRealEndWithAWarning)
         EXPECT_FALSE (result.output.contains ("warning")) << result.output;
         EXPECT_TRUE (fromDamaged.hasIdenticalContentTo (fromIntact)) << "the frames that are there render as from a sound file";
         EXPECT_EQ (read (fromDamaged)->lengthInSamples, present);
+
+        // A cut-off key is read the same way, and said so.
+        result = run ({ intact.getFullPathName(), "-s", damaged.getFullPathName(), "--set", "sidechainSource=External" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("The sidechain file " + damaged.getFullPathName() + " is damaged")) << result.output;
     }
 }
 

@@ -200,6 +200,8 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
             throw RenderFailure { "The sidechain file is at " + juce::String (read.sampleRate) + " Hz but the input is at "
                                   + juce::String (sampleRate) + " Hz." };
         key = std::move (read.samples);
+        if (read.warning.isNotEmpty())
+            summary.warning << (summary.warning.isEmpty() ? "" : " ") << read.warning;
     }
 
     if (output != juce::File())
