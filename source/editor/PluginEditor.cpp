@@ -57,6 +57,9 @@ KL24Editor::KL24Editor (KL24Processor& p)
     seenBodyGeneration = knobBodies->generation.load();
     setLookAndFeel (&lookAndFeel);
     lookAndFeel.tooltipHost = this;
+    meters.setFontSource ([this] (float height) { return lookAndFeel.utilityFont (height); });
+    meters.showMessage = [this] (const juce::String& text) { showMessage (text); };
+    meters.vuReferenceChoice = &vuReferenceChoice;
 
     buildKnobs();
 
@@ -87,7 +90,17 @@ KL24Editor::KL24Editor (KL24Processor& p)
 
     buildScreenWidgets();
 
-    // The dynamics and character views are added here, hidden, shown on pages 1 and 3.
+    dynamicsView.font = lookAndFeel.utilityFont (12.5f);
+    dynamicsView.onAdjust = [this] (size_t knob)
+    {
+        showValue (knob);
+        followPage (kl24::PageModel::dynamics);
+    };
+    colourView.setFont (lookAndFeel.utilityFont (12.5f));
+    addChildComponent (dynamicsView);
+    addChildComponent (colourView);
+    showOnPage (dynamicsView, kl24::PageModel::dynamics);
+    showOnPage (colourView, kl24::PageModel::character);
 
     showValue (0);
     static constexpr const char* linkNames[][3] { { "Manual", "MANUAL", "/manual" },
@@ -116,6 +129,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
 KL24Editor::~KL24Editor()
 {
     stopTimer();
+    dynamicsView.finishGesture();
     processorRef.sidechainListen.store (false);
     valueReadout.removeMouseListener (&readoutDoubleClick);
     lookAndFeel.tooltipHost = nullptr;
@@ -255,6 +269,8 @@ void KL24Editor::resized()
     sidechainListen.setBounds (data.getRight() - 90, data.getY() + 94, 90, 12);
     sidechainSlope.setBounds (data.getRight() - 110, data.getY() + 30, 110, 12);
 
+    dynamicsView.setBounds (kl24::screen::data);
+    colourView.setBounds (kl24::screen::data);
     valueReadout.setBounds (kl24::screen::value);
     valueEntry.setBounds (kl24::screen::value);
 
@@ -311,38 +327,9 @@ void KL24Editor::windowSizeMenuChosen (int result)
 }
 
 //==============================================================================
-void KL24Editor::chooseVuReference (float reference)
-{
-    processorRef.vuReference.exchange (KL24Processor::validVuReference (reference));
-    appliedVuReference = processorRef.vuReference.load();
-    vuReferenceChoice.valueText = "0 VU = " + juce::String (juce::roundToInt (appliedVuReference)) + " dBFS";
-    vuReferenceChoice.repaint();
-    if (pages.page() == kl24::PageModel::meter)
-        repaint (kl24::screen::data);
-}
+void KL24Editor::chooseVuReference (float reference) { meters.chooseVuReference (reference); }
 
-void KL24Editor::showVuReferenceMenu()
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("VU reference (0 VU)");
-    const float current = processorRef.vuReference.load();
-    int id = 1;
-    for (const float reference : KL24Processor::vuReferences)
-    {
-        auto text = juce::String (juce::roundToInt (reference)) + " dBFS";
-        if (id == 1)
-            text << "  (default)";
-        menu.addItem (id++, text, true, juce::exactlyEqual (reference, current));
-    }
-    juce::Component::SafePointer<KL24Editor> editor (this);
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&vuReferenceChoice), [editor] (int result)
-                        {
-                            if (editor == nullptr || result < 1 || result > (int) KL24Processor::vuReferences.size())
-                                return;
-                            editor->chooseVuReference (KL24Processor::vuReferences[(size_t) result - 1]);
-                            editor->showMessage ("VU REFERENCE   0 VU = " + juce::String (juce::roundToInt (editor->appliedVuReference)) + " dBFS");
-                        });
-}
+void KL24Editor::showVuReferenceMenu() { meters.showVuReferenceMenu(); }
 
 //==============================================================================
 void KL24Editor::mouseDown (const juce::MouseEvent& e)
@@ -353,6 +340,5 @@ void KL24Editor::mouseDown (const juce::MouseEvent& e)
 
 juce::String KL24Editor::getTooltip()
 {
-    // The screen's own tips (meters, VU face, gain-reduction bar, sidechain page) come here.
-    return {};
+    return meters.screenTooltipAt (getMouseXYRelative(), pages.page());
 }

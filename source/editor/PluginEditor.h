@@ -6,6 +6,9 @@
 #include "editor/StaticPanel.h"
 #include "editor/ValueEntry.h"
 #include "editor/WindowScale.h"
+#include "editor/character/ColourView.h"
+#include "editor/dynamics/DynamicsView.h"
+#include "editor/meter/MeterDisplays.h"
 #include "editor/screen/ABButton.h"
 #include "editor/screen/ArrowButton.h"
 #include "editor/screen/ClickShield.h"
@@ -43,6 +46,9 @@ class KL24Editor : public juce::AudioProcessorEditor,
     kl24::PageModel pages;
 
 public:
+    /** The meters and the METER, SIDECHAIN and about pages' drawing. */
+    kl24::meter::MeterDisplays meters { processorRef, *this, [this] { return pages.page(); } };
+
     /** Calls one function on a double-click of the component it listens to. */
     class DoubleClick : public juce::MouseListener
     {
@@ -159,6 +165,8 @@ public:
     kl24::screen::ScreenToggle driveComp { "Drive comp", "DRIVE COMP" };
     kl24::screen::ScreenChoice windowSizeChoice { "Window size", "WINDOW SIZE" };
     std::array<std::unique_ptr<kl24::screen::ScreenLink>, 3> helpLinks;
+    DynamicsView dynamicsView { processorRef };
+    ColourView colourView { processorRef };
     /** Listens to the readout: a double-click opens the entry of what it shows. */
     DoubleClick readoutDoubleClick;
 
@@ -205,7 +213,6 @@ private:
     std::unique_ptr<SliderAttachment> linkAttachment;
     std::vector<PageWidget> pageWidgets;
 
-    float appliedVuReference = 1.0e9f;
     bool halfRateFlag = false;
     double lastFrameMs = 0.0;
     float lastFrameSeconds = 1.0f / 30.0f;

@@ -16,19 +16,17 @@
 
 namespace
 {
-/** Seconds between two passes: 1/30 s on the first, never negative, non-finite or above a minute. */
-float frameSeconds (double nowMs, double previousMs)
-{
-    if (previousMs <= 0.0)
-        return 1.0f / 30.0f;
-    const double dt = (nowMs - previousMs) * 0.001;
-    return std::isfinite (dt) && dt > 0.0 ? (float) juce::jmin (dt, 60.0) : 0.0f;
-}
+/** Seconds between two passes as measured: 1/30 s on the first. */
+double rawFrameSeconds (double nowMs, double previousMs) { return previousMs <= 0.0 ? 1.0 / 30.0 : (nowMs - previousMs) * 0.001; }
+
+/** The frame time the displays step by: never negative, non-finite or above a minute. */
+float limitedFrameSeconds (double dt) { return std::isfinite (dt) && dt > 0.0 ? (float) juce::jmin (dt, 60.0) : 0.0f; }
 } // namespace
 
 void KL24Editor::timerCallback()
 {
     // 1. The VU needle moves on every tick.
+    meters.vuBallistics();
 
     // 2. Everything else at half rate, from the second call on.
     const bool wasSet = halfRateFlag;
@@ -61,24 +59,27 @@ void KL24Editor::timerCallback()
     }
 
     // 6. VU reference follow.
-    const float reference = processorRef.vuReference.load();
-    if (! juce::exactlyEqual (reference, appliedVuReference) || std::isnan (reference) || std::isnan (appliedVuReference))
-        chooseVuReference (reference);
+    meters.followVuReference();
 
     // 7. Gain-reduction smoothing and history.
+    meters.updateGainReduction();
 
     // 8. Frame time.
     const double now = juce::Time::getMillisecondCounterHiRes();
-    lastFrameSeconds = frameSeconds (now, lastFrameMs);
+    const double measured = rawFrameSeconds (now, lastFrameMs);
+    lastFrameSeconds = limitedFrameSeconds (measured);
     lastFrameMs = now;
+    colourView.advance (lastFrameSeconds);
 
     // 9. Peak meters.
+    meters.updatePeakMeters (lastFrameSeconds);
 
     // 10. The entry follows its target while it is not being edited.
     if (! valueEntry.isBeingEdited())
         valueEntry.setText (kl24::ValueEntry::valueText (entryTargetValue()), juce::dontSendNotification);
 
     // 11. Key level and lamp.
+    meters.updateKeyLamp (measured);
 
     // 12. Undo and redo.
     undoButton.setEnabled (processorRef.undoManager.canUndo());
@@ -96,10 +97,18 @@ void KL24Editor::timerCallback()
     rewriteReadout();
 
     // 15. Page content.
-    if (pages.page() >= kl24::PageModel::dynamics && pages.page() <= kl24::PageModel::character)
+    if (pages.page() == kl24::PageModel::meter)
+    {
+        meters.repaintGainReduction();
+    }
+    else if (pages.page() <= kl24::PageModel::character)
+    {
+        dynamicsView.repaint();
         repaint (kl24::screen::area.expanded (4));
+    }
 
     // 16. Peak meter segments.
+    meters.repaintPeakMeters();
 
     // 17. Knob bodies rendered in the background.
     const auto generation = knobBodies->generation.load();
@@ -117,7 +126,7 @@ void KL24Editor::paint (juce::Graphics& g)
 {
     panel.draw (g, getWidth(), getHeight(), [this] (juce::Graphics& offscreen) { paintStatic (offscreen); });
 
-    // The two panel peak meters are drawn here.
+    meters.paintPeakMeters (g);
 
     if (g.clipRegionIntersects (kl24::screen::area.expanded (2)))
         paintScreenContent (g);
@@ -178,19 +187,6 @@ void KL24Editor::paintStatic (juce::Graphics& g)
 
 void KL24Editor::paintScreenContent (juce::Graphics& g)
 {
-    const auto data = kl24::screen::data.toFloat();
-    g.setColour (kl24::screen::inkFaint);
-    g.fillRect (juce::Rectangle<float> (data.getX(), (float) kl24::screen::footer.getY() - 4.0f, data.getWidth(), 1.0f));
-
-    // The pages' own drawing (meter, sidechain, about, presets and save) comes here; until then
-    // each page shows its title.
-    static constexpr const char* titles[] { "METER", "", "SIDECHAIN", "", "PRESETS", "ABOUT", "SAVE PRESET" };
-    const auto* title = titles[pages.page()];
-    if (*title != 0)
-    {
-        g.setColour (kl24::screen::ink);
-        g.setFont (kl24::screen::utilityFont (12.5f));
-        g.drawText (title, juce::Rectangle<float> (data.getX(), data.getY(), juce::jmax (data.getWidth() - 24.0f, 0.0f), 14.0f),
-                    juce::Justification::centredLeft, false);
-    }
+    meters.paintScreenContent (g, pages.page());
+    // The presets page and the save form draw their page text here.
 }
