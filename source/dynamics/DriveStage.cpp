@@ -432,16 +432,13 @@ struct DriveKernels
                 osPos = osPos + 1 == Stage::numTaps ? 0 : osPos + 1;
             }
             inPos = inPos + 1 == Stage::inputLength ? 0 : inPos + 1;
-            for (int l = 0; l < 2; ++l)
-            {
-                auto& c = s.channels[static_cast<std::size_t> (l)];
-                clean[l][i] = c.dry.push (x[l][i]);
-                deviation[l][i] = filtered[l];
-            }
+            deviation[0][i] = filtered[0];
+            deviation[1][i] = filtered[1];
         }
         for (int l = 0; l < 2; ++l)
         {
             auto& c = s.channels[static_cast<std::size_t> (l)];
+            c.dry.pushRun (x[l], clean[l], count);
             c.dcState = dc[l];
             c.silenceCount = silence[l];
             c.inputPosition = inPos;
@@ -494,11 +491,11 @@ void DriveStage::processPairs (const double* const (&x)[2], double* const (&clea
         BothLanes::store (inputHistory.data(), pos, in);
         BothLanes::store (inputHistory.data(), pos + inputLength, in);
         pos = pos + 1 == inputLength ? 0 : pos + 1;
-        for (int l = 0; l < 2; ++l)
-        {
-            clean[l][i] = channels[static_cast<std::size_t> (l)].dry.push (x[l][i]);
-            deviation[l][i] = 0.0;
-        }
+    }
+    for (int l = 0; l < 2; ++l)
+    {
+        channels[static_cast<std::size_t> (l)].dry.pushRun (x[l], clean[l], count);
+        std::fill (deviation[l], deviation[l] + count, 0.0);
     }
     const int osPos = (channels[0].oversampledPosition + oversampling * count) % numTaps;
     for (int l = 0; l < 2; ++l)
