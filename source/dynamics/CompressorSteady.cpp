@@ -16,7 +16,7 @@ using namespace sampleSteps;
 // processBlock; only the order of work differs: the steps without feedback run over a run of
 // samples at a time, so the detector's recursions are short loops with nothing else in their way.
 template <typename Sample>
-void Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain,
+[[gnu::target_clones ("avx2", "default")]] void Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain,
                                 int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
 {
     using namespace smoothed;

@@ -81,6 +81,7 @@ namespace
             {
                 const double* t = phaseTapPairs + p * stride;
                 Quad evenOdd = broadcast<Quad> (0.0);
+#pragma GCC unroll 16
                 for (int i = 0; i < 32; i += 2)
                     evenOdd += loadQuad (t + 2 * i) * loadQuad (history + 2 * i);
                 const Pair even = low (evenOdd) + BothLanes::load (t, 32) * BothLanes::load (history, 32);
@@ -111,6 +112,7 @@ namespace
         [[gnu::target ("avx2")]] Pair decimate (const double* window, const double* reversedTapPairs) noexcept
         {
             Quad first = broadcast<Quad> (0.0), second = broadcast<Quad> (0.0);
+#pragma GCC unroll 32
             for (int i = 0; i + 3 < 129; i += 4)
             {
                 first += loadQuad (reversedTapPairs + 2 * i) * loadQuad (window + 2 * i);
