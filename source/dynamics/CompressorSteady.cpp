@@ -78,7 +78,7 @@ template <typename Sample>
             const Pair level = blend (keyLevel, Le, E) * sg;
             const Pair power = level * level;
             ms = power + (ms - power) * msCoefficient;
-            ms = lanes::select (ms < stateFloor, Pair {}, ms);
+            ms = floored (ms, stateFloor);
             const double msMax = largerLane (ms);
 
             const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
@@ -143,8 +143,7 @@ template <typename Sample>
                 {
                     peakHold = p + (peakHold - p) * holdRelease;
                 }
-                if (peakHold < stateFloor)
-                    peakHold = 0.0;
+                peakHold = floored (peakHold, stateFloor);
                 det[i] = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
             }
             // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
@@ -187,8 +186,7 @@ template <typename Sample>
             for (int i = 0; i < count; ++i)
             {
                 average = r[i] + (average - r[i]) * adaptiveCoefficient;
-                if (average < stateFloor)
-                    average = 0.0;
+                average = floored (average, stateFloor);
                 double releaseCoefficient = releaseNow;
                 if (! isExactly (adaptiveAmount, 0.0))
                 {
@@ -197,8 +195,7 @@ template <typename Sample>
                 }
                 const double coefficient = envelope < r[i] ? attackCoefficient : releaseCoefficient;
                 envelope = r[i] + (envelope - r[i]) * coefficient;
-                if (envelope < levelFloor)
-                    envelope = 0.0;
+                envelope = floored (envelope, levelFloor);
                 envelopes[c][i] = envelope;
             }
             s.adaptiveAverage = average;

@@ -5,6 +5,7 @@
 
 #include "dynamics/Exactly.h"
 #include "dynamics/FastTanh.h"
+#include "dynamics/SampleSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -418,7 +419,7 @@ struct DriveKernels
                 Pair value = isExactly (warmth, 0.0) ? symmetric[p]
                                                      : symmetric[p] + ((asymmetric[p] - dc) - symmetric[p]) * broadcast<Pair> (warmth);
                 value *= broadcast<Pair> (drive);
-                dc = lanes::select (lanes::absolute (dc) < broadcast<Pair> (flushLevel), broadcast<Pair> (0.0), dc);
+                dc = sampleSteps::flushedPair (dc, flushLevel);
                 BothLanes::store (oversampled, osPos, value);
                 BothLanes::store (oversampled, osPos + Stage::numTaps, value);
 

@@ -22,6 +22,35 @@ inline double readSample (double x) noexcept
     return std::isfinite (x) ? std::clamp (x, -sampleLimit, sampleLimit) : 0.0;
 }
 
+// The floors below are almost never reached while a signal plays. They are tested with a branch
+// rather than a select: a select would put the comparison on the recursion's critical path, where
+// the next sample waits for it.
+
+/** x, or 0 when x is below floor. */
+[[gnu::always_inline]] inline double floored (double x, double floor) noexcept
+{
+    if (__builtin_expect (x < floor, 0))
+        return 0.0;
+    return x;
+}
+
+/** Each lane of x, or 0 where it is below floor. */
+[[gnu::always_inline]] inline lanes::Pair floored (lanes::Pair x, double floor) noexcept
+{
+    if (__builtin_expect (x[0] < floor || x[1] < floor, 0))
+        return lanes::select (x < floor, lanes::Pair {}, x);
+    return x;
+}
+
+/** Each lane of x, or 0 where its magnitude is below floor. */
+[[gnu::always_inline]] inline lanes::Pair flushedPair (lanes::Pair x, double floor) noexcept
+{
+    const auto small = lanes::absolute (x) < floor;
+    if (__builtin_expect (small[0] != 0 || small[1] != 0, 0))
+        return lanes::select (small, lanes::Pair {}, x);
+    return x;
+}
+
 /** readSample on both channels of a pair. */
 inline lanes::Pair readSample (lanes::Pair x) noexcept
 {
