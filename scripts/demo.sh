@@ -20,7 +20,8 @@ mkdir -p "$demo"
 picture="skipped (kl24-snapshot is not built)"
 if [ -x "$snapshot" ]; then
   if "$snapshot" --preset "$preset" --scale 100 "$demo/editor" > "$demo/editor.txt" 2>&1; then
-    picture="$(find "$demo/editor" -name '*.png' | LC_ALL=C sort | head -n 1)"
+    # The METER page shows the gain reduction at work; any page will do when none is named so.
+    picture="$( { find "$demo/editor" -iname '*meter*.png'; find "$demo/editor" -name '*.png'; } 2>/dev/null | head -n 1)"
     picture="${picture#"$root/"}"
     [ -n "$picture" ] || picture="skipped (kl24-snapshot wrote no picture; see $demo/editor.txt)"
   else
