@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dynamics/Lanes.h"
+#include "dynamics/SampleSteps.h"
 
 namespace tolvane::dynamics
 {
@@ -32,15 +33,13 @@ struct AirShelf
     {
         using lanes::Pair;
         const Pair cb0 { b0, b0 }, cb1 { b1, b1 }, cb2 { b2, b2 }, ca1 { a1, a1 }, ca2 { a2, a2 };
-        const Pair floor { 1e-30, 1e-30 }, zero { 0.0, 0.0 };
-        auto flushedPair = [&] (Pair x) { return lanes::select (lanes::absolute (x) < floor, zero, x); };
         Pair z1 { left.z1, right.z1 }, z2 { left.z2, right.z2 };
         for (int i = 0; i < count; ++i)
         {
             const Pair in { y[0][i], y[1][i] };
             const Pair yf = cb0 * in + z1;
-            z1 = flushedPair (cb1 * in - ca1 * yf + z2);
-            z2 = flushedPair (cb2 * in - ca2 * yf);
+            z1 = sampleSteps::flushedPair (cb1 * in - ca1 * yf + z2, 1e-30);
+            z2 = sampleSteps::flushedPair (cb2 * in - ca2 * yf, 1e-30);
             out[0][i] = yf[0];
             out[1][i] = yf[1];
         }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tolvane::dynamics
 {
@@ -25,17 +27,26 @@ struct DelayLine
         return out;
     }
 
-    /** push for count samples in turn: out[i] = push (in[i]). */
+    /** push for count samples in turn: out[i] = push (in[i]); in and out must not overlap. */
     void pushRun (const double* in, double* out, int count) noexcept
     {
-        auto p = static_cast<std::size_t> (position);
-        for (int i = 0; i < count; ++i)
-        {
-            out[i] = values[p];
-            values[p] = in[i];
-            p = (p + 1) & (size - 1);
-        }
-        position = static_cast<std::int32_t> (p);
+        const auto n = static_cast<std::size_t> (std::max (count, 0));
+        const auto p = static_cast<std::size_t> (position);
+        // The first N outputs are the stored values, oldest (at position) first; later ones are inputs.
+        const std::size_t stored = std::min (n, size);
+        const std::size_t tail = std::min (stored, size - p);
+        std::memcpy (out, values.data() + p, tail * sizeof (double));
+        std::memcpy (out + tail, values.data(), (stored - tail) * sizeof (double));
+        if (n > size)
+            std::memcpy (out + size, in, (n - size) * sizeof (double));
+
+        // The newest min(n, N) inputs go where their pushes would have written them.
+        const std::size_t kept = std::min (n, size);
+        const std::size_t firstSlot = (p + n - kept) & (size - 1);
+        const std::size_t upToEnd = std::min (kept, size - firstSlot);
+        std::memcpy (values.data() + firstSlot, in + (n - kept), upToEnd * sizeof (double));
+        std::memcpy (values.data(), in + (n - kept) + upToEnd, (kept - upToEnd) * sizeof (double));
+        position = static_cast<std::int32_t> ((p + n) & (size - 1));
     }
 
     void clear() noexcept
