@@ -243,45 +243,9 @@ template <typename Sample>
         }
     }
 
-    // The air shelf runs every sample, on both channels at once.
-    double coloured[maxChannels][steadyLength], shelved[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
-        for (int i = 0; i < count; ++i)
-            coloured[c][i] = (clean[c][i] + deviation[c][i]) * compensation;
-    if (nch == 2)
-        airShelf.processPairs ({ coloured[0], coloured[1] }, { shelved[0], shelved[1] }, count, channelState[0].air,
-                               channelState[1].air);
-    else
-        for (int i = 0; i < count; ++i)
-            shelved[0][i] = airShelf.process (coloured[0][i], channelState[0].air);
-
-    double wet[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
-        for (int i = 0; i < count; ++i)
-        {
-            const double y = coloured[c][i];
-            wet[c][i] = isExactly (airAmount, 0.0) ? y : y + (shelved[c][i] - y) * airAmount;
-        }
-
-    if (telemetryOn)
-        for (int i = 0; i < count; ++i)
-        {
-            for (int c = 0; c < nch; ++c)
-            {
-                const double y = coloured[c][i];
-                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
-                const double cleanShown = clean[c][i] * A;
-                const double difference = ((wet[c][i] - y) + colour) * A * M;
-                if (historyOn)
-                    history.add (cleanShown, difference);
-                if (scopeOn && c == 0)
-                    scope.feed (cleanShown, cleanShown + difference);
-            }
-            if (historyOn)
-                history.endSample();
-        }
-
-    // Dry/wet mix, output gain, safety clip, bypass and key listening, both channels side by side.
+    // Air shelf (it runs every sample), dry/wet mix, output gain, safety clip, bypass and key
+    // listening, both channels side by side; mono as in the input loop.
+    double coloured[maxChannels][steadyLength], wet[maxChannels][steadyLength];
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
@@ -292,6 +256,9 @@ template <typename Sample>
             state.trimmed.pushRun (t[c], trimmed[c], count);
         }
         const int second = nch == 2 ? 1 : 0;
+        const auto& airLeft = channelState[0].air;
+        const auto& airRight = channelState[static_cast<std::size_t> (second)].air;
+        Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
         auto clipped = [F] (Pair v) {
             for (int l = 0; l < 2; ++l)
                 v[l] = v[l] + (safetyClip (v[l]) - v[l]) * F;
@@ -304,7 +271,16 @@ template <typename Sample>
             auto both = [i, second] (const double (&values)[maxChannels][steadyLength]) {
                 return Pair { values[0][i], values[second][i] };
             };
-            const Pair ya = both (wet), dDry = both (dry), dTrim = both (trimmed);
+            const Pair y = (both (clean) + both (deviation)) * compensation;
+            const Pair shelved = airShelf.step (y, z1, z2);
+            const Pair ya = isExactly (airAmount, 0.0) ? y : y + (shelved - y) * airAmount;
+            for (int c = 0; c < 2; ++c)
+            {
+                coloured[c][i] = y[c];
+                wet[c][i] = ya[c];
+            }
+
+            const Pair dDry = both (dry), dTrim = both (trimmed);
             Pair m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
             m *= og;
             if (! isExactly (F, 0.0))
@@ -326,7 +302,27 @@ template <typename Sample>
             right[i] = static_cast<Sample> (out[1]);
             left[i] = static_cast<Sample> (out[0]);
         }
+        for (int c = 0; c < nch; ++c)
+            channelState[static_cast<std::size_t> (c)].air = { z1[c], z2[c] };
     }
+
+    if (telemetryOn)
+        for (int i = 0; i < count; ++i)
+        {
+            for (int c = 0; c < nch; ++c)
+            {
+                const double y = coloured[c][i];
+                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
+                const double cleanShown = clean[c][i] * A;
+                const double difference = ((wet[c][i] - y) + colour) * A * M;
+                if (historyOn)
+                    history.add (cleanShown, difference);
+                if (scopeOn && c == 0)
+                    scope.feed (cleanShown, cleanShown + difference);
+            }
+            if (historyOn)
+                history.endSample();
+        }
 
     double largest[steadyLength], delayed[steadyLength];
     for (int i = 0; i < count; ++i)
