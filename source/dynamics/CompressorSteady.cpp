@@ -120,13 +120,14 @@ template <typename Sample>
         const double slopeNow = value (slope), kneeWidth = value (knee), makeupNow = value (makeup);
         const double attackCoefficient = value (attack), releaseNow = value (release);
         const double adaptiveAmount = (1.0 - E) * value (adaptive);
-        double det[steadyLength], r[steadyLength];
+        double r[steadyLength];
         for (int c = 0; c < computed; ++c)
         {
             auto& s = channelState[static_cast<std::size_t> (c)].detector;
             double peakHold = s.peakHold;
             int holdCounter = s.holdCounter;
             double detMax = detectorMaximum;
+            // Level: peak hold, smooth peak, RMS share; then the logarithm over the run.
             for (int i = 0; i < count; ++i)
             {
                 const double p = pk[c][i];
@@ -144,48 +145,34 @@ template <typename Sample>
                     peakHold = p + (peakHold - p) * holdRelease;
                 }
                 peakHold = floored (peakHold, stateFloor);
-                det[i] = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
-            }
-            // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
-            if (! isExactly (rmsShare, 0.0))
-                for (int i = 0; i < count; ++i)
+                double level = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
+                // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
+                if (! isExactly (rmsShare, 0.0))
                 {
                     const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
-                    det[i] = det[i] + (rms - det[i]) * rmsShare;
+                    level = level + (rms - level) * rmsShare;
                 }
-            for (int i = 0; i < count; ++i)
-            {
-                detMax = std::max (detMax, det[i]);
+                detMax = std::max (detMax, level);
+                r[i] = std::max (level, levelFloor);
             }
             s.peakHold = peakHold;
             s.holdCounter = holdCounter;
             detectorMaximum = detMax;
-
-            for (int i = 0; i < count; ++i)
-                r[i] = std::max (det[i], levelFloor);
             fastmath::log10Block (r, r, count);
-            for (int i = 0; i < count; ++i)
-                r[i] = 20.0 * r[i] - thresholdNow;
-            if (kneeWidth <= 0.0)
-            {
-                for (int i = 0; i < count; ++i)
-                    r[i] = slopeNow * std::max (r[i], 0.0);
-            }
-            else
-            {
-                const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
-                for (int i = 0; i < count; ++i)
-                {
-                    const double o = r[i];
-                    const double inKnee = slopeNow * (o + half) * (o + half) / twice;
-                    r[i] = o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
-                }
-            }
 
+            // Gain computer, adaptive release and envelope.
+            const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
+            auto reduction = [=] (double o) {
+                if (kneeWidth <= 0.0)
+                    return slopeNow * std::max (o, 0.0);
+                const double inKnee = slopeNow * (o + half) * (o + half) / twice;
+                return o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
+            };
             double average = s.adaptiveAverage, envelope = s.envelope;
             for (int i = 0; i < count; ++i)
             {
-                average = r[i] + (average - r[i]) * adaptiveCoefficient;
+                const double target = reduction (20.0 * r[i] - thresholdNow);
+                average = target + (average - target) * adaptiveCoefficient;
                 average = floored (average, stateFloor);
                 double releaseCoefficient = releaseNow;
                 if (! isExactly (adaptiveAmount, 0.0))
@@ -193,16 +180,14 @@ template <typename Sample>
                     const double m = 1.0 + 2.0 * adaptiveAmount * std::min (average / 12.0, 1.0);
                     releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), releaseCap);
                 }
-                const double coefficient = envelope < r[i] ? attackCoefficient : releaseCoefficient;
-                envelope = r[i] + (envelope - r[i]) * coefficient;
+                const double coefficient = envelope < target ? attackCoefficient : releaseCoefficient;
+                envelope = target + (envelope - target) * coefficient;
                 envelope = floored (envelope, levelFloor);
                 envelopes[c][i] = envelope;
+                gains[c][i] = (makeupNow - envelope) / 20.0;
             }
             s.adaptiveAverage = average;
             s.envelope = envelope;
-
-            for (int i = 0; i < count; ++i)
-                gains[c][i] = (makeupNow - envelopes[c][i]) / 20.0;
             fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)
