@@ -31,6 +31,41 @@ template <typename Sample>
     double x[maxChannels][steadyLength];
     double pk[maxChannels][steadyLength], linkedMs[maxChannels][steadyLength];
 
+    // One sample of the detector's level before the logarithm: peak hold, smooth peak and RMS share.
+    const double holdRelease = rate.holdRelease;
+    const int holdLength = rate.holdLength;
+    const double sp = value (smoothPeak), rmsShare = value (contourRms);
+    auto levelOf = [=] (double p, double meanSquare, double& peakHold, int& holdCounter) {
+        if (p >= peakHold)
+        {
+            peakHold = p;
+            holdCounter = holdLength;
+        }
+        else if (holdCounter > 0)
+        {
+            --holdCounter;
+        }
+        else
+        {
+            peakHold = p + (peakHold - p) * holdRelease;
+        }
+        peakHold = floored (peakHold, stateFloor);
+        double level = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
+        // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
+        if (! isExactly (rmsShare, 0.0))
+        {
+            const double rms = std::sqrt (std::max (meanSquare, 0.0));
+            level = level + (rms - level) * rmsShare;
+        }
+        return level;
+    };
+
+    // One detector serves both channels when they are linked and start from the same state (or
+    // there is one channel): then its level runs in the input loop, beside the mean squares.
+    const bool singleDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
+    double levels[steadyLength]; // the first detector's levels, floored, while singleDetector
+    auto& firstDetector = channelState[0].detector;
+
     // External key, never trimmed; its filters run whether or not it is selected. A channel without
     // input whose filter has come to rest gives exactly 0.
     double externalLevel[steadyLength];
@@ -62,6 +97,8 @@ template <typename Sample>
         Pair s1 = pairOf (a.internalKey.s1, b.internalKey.s1), s2 = pairOf (a.internalKey.s2, b.internalKey.s2);
         Pair peak = pairOf (a.inputPeak, b.inputPeak), ms = pairOf (a.meanSquare, b.meanSquare);
         double keyMax = keyMaximum;
+        double peakHold = firstDetector.peakHold, levelMax = detectorMaximum;
+        int holdCounter = firstDetector.holdCounter;
         const Sample* const left = channels[0] + first;
         const Sample* const right = channels[second] + first;
         for (int i = 0; i < count; ++i)
@@ -92,6 +129,18 @@ template <typename Sample>
                 pk[c][i] = detectorPeak[c];
                 linkedMs[c][i] = detectorMs[c];
             }
+            if (singleDetector)
+            {
+                const double detected = levelOf (detectorPeak[0], detectorMs[0], peakHold, holdCounter);
+                levelMax = std::max (levelMax, detected);
+                levels[i] = std::max (detected, levelFloor);
+            }
+        }
+        if (singleDetector)
+        {
+            firstDetector.peakHold = peakHold;
+            firstDetector.holdCounter = holdCounter;
+            detectorMaximum = levelMax;
         }
         for (int c = 0; c < nch; ++c)
         {
@@ -109,83 +158,53 @@ template <typename Sample>
     {
         // A second channel that starts where the first did and sees the same input ends where it ends.
         // Linked channels always see the same input.
-        bool shared = nch == 2 && channelState[1].detector.sameAs (channelState[0].detector);
+        bool shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
         for (int i = 0; shared && ! linked && i < count; ++i)
             shared = isExactly (pk[0][i], pk[1][i]) && isExactly (linkedMs[0][i], linkedMs[1][i]);
         const int computed = shared ? 1 : nch;
 
-        const double holdRelease = rate.holdRelease, adaptiveCoefficient = rate.adaptiveAverage, releaseCap = rate.releaseCap;
-        const int holdLength = rate.holdLength;
-        const double sp = value (smoothPeak), rmsShare = value (contourRms), thresholdNow = value (smoothed::threshold);
+        const double adaptiveCoefficient = rate.adaptiveAverage, releaseCap = rate.releaseCap;
+        const double thresholdNow = value (smoothed::threshold);
         const double slopeNow = value (slope), kneeWidth = value (knee), makeupNow = value (makeup);
         const double attackCoefficient = value (attack), releaseNow = value (release);
         const double adaptiveAmount = (1.0 - E) * value (adaptive);
-        double det[steadyLength], r[steadyLength];
+        double r[steadyLength];
         for (int c = 0; c < computed; ++c)
         {
             auto& s = channelState[static_cast<std::size_t> (c)].detector;
-            double peakHold = s.peakHold;
-            int holdCounter = s.holdCounter;
-            double detMax = detectorMaximum;
-            for (int i = 0; i < count; ++i)
+            if (singleDetector)
             {
-                const double p = pk[c][i];
-                if (p >= peakHold)
-                {
-                    peakHold = p;
-                    holdCounter = holdLength;
-                }
-                else if (holdCounter > 0)
-                {
-                    --holdCounter;
-                }
-                else
-                {
-                    peakHold = p + (peakHold - p) * holdRelease;
-                }
-                peakHold = floored (peakHold, stateFloor);
-                det[i] = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
-            }
-            // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
-            if (! isExactly (rmsShare, 0.0))
-                for (int i = 0; i < count; ++i)
-                {
-                    const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
-                    det[i] = det[i] + (rms - det[i]) * rmsShare;
-                }
-            for (int i = 0; i < count; ++i)
-            {
-                detMax = std::max (detMax, det[i]);
-            }
-            s.peakHold = peakHold;
-            s.holdCounter = holdCounter;
-            detectorMaximum = detMax;
-
-            for (int i = 0; i < count; ++i)
-                r[i] = std::max (det[i], levelFloor);
-            fastmath::log10Block (r, r, count);
-            for (int i = 0; i < count; ++i)
-                r[i] = 20.0 * r[i] - thresholdNow;
-            if (kneeWidth <= 0.0)
-            {
-                for (int i = 0; i < count; ++i)
-                    r[i] = slopeNow * std::max (r[i], 0.0);
+                std::copy (levels, levels + count, r);
             }
             else
             {
-                const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
+                double peakHold = s.peakHold, detMax = detectorMaximum;
+                int holdCounter = s.holdCounter;
                 for (int i = 0; i < count; ++i)
                 {
-                    const double o = r[i];
-                    const double inKnee = slopeNow * (o + half) * (o + half) / twice;
-                    r[i] = o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
+                    const double level = levelOf (pk[c][i], linkedMs[c][i], peakHold, holdCounter);
+                    detMax = std::max (detMax, level);
+                    r[i] = std::max (level, levelFloor);
                 }
+                s.peakHold = peakHold;
+                s.holdCounter = holdCounter;
+                detectorMaximum = detMax;
             }
+            fastmath::log10Block (r, r, count);
 
+            // Gain computer, adaptive release and envelope.
+            const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
+            auto reduction = [=] (double o) {
+                if (kneeWidth <= 0.0)
+                    return slopeNow * std::max (o, 0.0);
+                const double inKnee = slopeNow * (o + half) * (o + half) / twice;
+                return o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
+            };
             double average = s.adaptiveAverage, envelope = s.envelope;
             for (int i = 0; i < count; ++i)
             {
-                average = r[i] + (average - r[i]) * adaptiveCoefficient;
+                const double target = reduction (20.0 * r[i] - thresholdNow);
+                average = target + (average - target) * adaptiveCoefficient;
                 average = floored (average, stateFloor);
                 double releaseCoefficient = releaseNow;
                 if (! isExactly (adaptiveAmount, 0.0))
@@ -193,16 +212,14 @@ template <typename Sample>
                     const double m = 1.0 + 2.0 * adaptiveAmount * std::min (average / 12.0, 1.0);
                     releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), releaseCap);
                 }
-                const double coefficient = envelope < r[i] ? attackCoefficient : releaseCoefficient;
-                envelope = r[i] + (envelope - r[i]) * coefficient;
+                const double coefficient = envelope < target ? attackCoefficient : releaseCoefficient;
+                envelope = target + (envelope - target) * coefficient;
                 envelope = floored (envelope, levelFloor);
                 envelopes[c][i] = envelope;
+                gains[c][i] = (makeupNow - envelope) / 20.0;
             }
             s.adaptiveAverage = average;
             s.envelope = envelope;
-
-            for (int i = 0; i < count; ++i)
-                gains[c][i] = (makeupNow - envelopes[c][i]) / 20.0;
             fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)
@@ -243,45 +260,9 @@ template <typename Sample>
         }
     }
 
-    // The air shelf runs every sample, on both channels at once.
-    double coloured[maxChannels][steadyLength], shelved[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
-        for (int i = 0; i < count; ++i)
-            coloured[c][i] = (clean[c][i] + deviation[c][i]) * compensation;
-    if (nch == 2)
-        airShelf.processPairs ({ coloured[0], coloured[1] }, { shelved[0], shelved[1] }, count, channelState[0].air,
-                               channelState[1].air);
-    else
-        for (int i = 0; i < count; ++i)
-            shelved[0][i] = airShelf.process (coloured[0][i], channelState[0].air);
-
-    double wet[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
-        for (int i = 0; i < count; ++i)
-        {
-            const double y = coloured[c][i];
-            wet[c][i] = isExactly (airAmount, 0.0) ? y : y + (shelved[c][i] - y) * airAmount;
-        }
-
-    if (telemetryOn)
-        for (int i = 0; i < count; ++i)
-        {
-            for (int c = 0; c < nch; ++c)
-            {
-                const double y = coloured[c][i];
-                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
-                const double cleanShown = clean[c][i] * A;
-                const double difference = ((wet[c][i] - y) + colour) * A * M;
-                if (historyOn)
-                    history.add (cleanShown, difference);
-                if (scopeOn && c == 0)
-                    scope.feed (cleanShown, cleanShown + difference);
-            }
-            if (historyOn)
-                history.endSample();
-        }
-
-    // Dry/wet mix, output gain, safety clip, bypass and key listening, both channels side by side.
+    // Air shelf (it runs every sample), dry/wet mix, output gain, safety clip, bypass and key
+    // listening, both channels side by side; mono as in the input loop.
+    double coloured[maxChannels][steadyLength], wet[maxChannels][steadyLength];
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
@@ -292,6 +273,9 @@ template <typename Sample>
             state.trimmed.pushRun (t[c], trimmed[c], count);
         }
         const int second = nch == 2 ? 1 : 0;
+        const auto& airLeft = channelState[0].air;
+        const auto& airRight = channelState[static_cast<std::size_t> (second)].air;
+        Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
         auto clipped = [F] (Pair v) {
             for (int l = 0; l < 2; ++l)
                 v[l] = v[l] + (safetyClip (v[l]) - v[l]) * F;
@@ -304,7 +288,16 @@ template <typename Sample>
             auto both = [i, second] (const double (&values)[maxChannels][steadyLength]) {
                 return Pair { values[0][i], values[second][i] };
             };
-            const Pair ya = both (wet), dDry = both (dry), dTrim = both (trimmed);
+            const Pair y = (both (clean) + both (deviation)) * compensation;
+            const Pair shelved = airShelf.step (y, z1, z2);
+            const Pair ya = isExactly (airAmount, 0.0) ? y : y + (shelved - y) * airAmount;
+            for (int c = 0; c < 2; ++c)
+            {
+                coloured[c][i] = y[c];
+                wet[c][i] = ya[c];
+            }
+
+            const Pair dDry = both (dry), dTrim = both (trimmed);
             Pair m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
             m *= og;
             if (! isExactly (F, 0.0))
@@ -326,7 +319,27 @@ template <typename Sample>
             right[i] = static_cast<Sample> (out[1]);
             left[i] = static_cast<Sample> (out[0]);
         }
+        for (int c = 0; c < nch; ++c)
+            channelState[static_cast<std::size_t> (c)].air = { z1[c], z2[c] };
     }
+
+    if (telemetryOn)
+        for (int i = 0; i < count; ++i)
+        {
+            for (int c = 0; c < nch; ++c)
+            {
+                const double y = coloured[c][i];
+                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
+                const double cleanShown = clean[c][i] * A;
+                const double difference = ((wet[c][i] - y) + colour) * A * M;
+                if (historyOn)
+                    history.add (cleanShown, difference);
+                if (scopeOn && c == 0)
+                    scope.feed (cleanShown, cleanShown + difference);
+            }
+            if (historyOn)
+                history.endSample();
+        }
 
     double largest[steadyLength], delayed[steadyLength];
     for (int i = 0; i < count; ++i)
