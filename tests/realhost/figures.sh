@@ -20,9 +20,10 @@ mark_meter=(550 26)
 cpu_percent() {
   local ticks_per_second before after
   ticks_per_second="$(getconf CLK_TCK)"
-  before="$(awk '{ print $14 + $15 }' "/proc/$1/stat")"
+  # utime and stime are the 14th and 15th fields; the name before them may hold spaces.
+  before="$(sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }')"
   sleep "$2"
-  after="$(awk '{ print $14 + $15 }' "/proc/$1/stat")"
+  after="$(sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }')"
   awk -v a="$before" -v b="$after" -v t="$ticks_per_second" -v s="$2" 'BEGIN { printf "%.1f", 100 * (b - a) / t / s }'
 }
 
@@ -34,6 +35,24 @@ echo "first painted frame, empty knob cache: ${FIRST_FRAME} s" | tee "$report"
 quit_standalone
 start_standalone warm 1
 echo "first painted frame, warm knob cache:  ${FIRST_FRAME} s" | tee -a "$report"
+# settle PID: waits (at most 120 s) until a second of the process's CPU stays below 20 % twice in
+# a row, so that background work such as rendering knob bodies for a new pixel scale is over.
+# Prints how long that took.
+settle() {
+  local started calm=0 i
+  started="$(date +%s.%N)"
+  for i in $(seq 120); do
+    if awk -v c="$(cpu_percent "$1" 1)" 'BEGIN { exit !(c < 20) }'; then
+      calm=$((calm + 1))
+      [ $calm -ge 2 ] && break
+    else
+      calm=0
+    fi
+  done
+  awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { printf "%.0f", b - a - 2 }'
+}
+
+echo "background work after the warm start: $(settle "$SA_PID") s" | tee -a "$report"
 
 measure() { # LABEL
   local idle playing
@@ -60,10 +79,11 @@ measure() { # LABEL
 measure 100%
 
 # 200 % from the bare panel's window-size menu (its fifth item).
-rh_right_click "${bare_panel[@]}"
-rh_key Down Down Down Down Down Return
+rh_menu_item "${bare_panel[@]}" 5
 sleep 1
 rh_window_geometry "$WID"
+[ "$WW" -ge 2320 ] && [ "$WH" -ge 658 ] || rh_fail "the window is ${WW}x${WH} after choosing 200 %"
+echo "background work after switching to 200 % (knob bodies at the new pixel scale): $(settle "$SA_PID") s" | tee -a "$report"
 ES=2
 EX=$((WX + (WW - 2320) / 2))
 EY=$((WY + WH - 658 - (WW - 2320) / 2))

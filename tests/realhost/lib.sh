@@ -146,6 +146,8 @@ rh_move() { # shellcheck disable=SC2046
   xdotool mousemove --sync $(rh_at "$1" "$2")
 }
 rh_click() { rh_move "$1" "$2"; sleep 0.1; xdotool click 1; sleep 0.3; }
+# Moves the pointer off the editor so that no hover state or tooltip shows in a picture.
+rh_park() { xdotool mousemove --sync 0 0; sleep 0.3; }
 rh_right_click() { rh_move "$1" "$2"; sleep 0.1; xdotool click 3; sleep 0.4; }
 # rh_drag X Y DX DY: a slow press, move and release, in logical pixels.
 rh_drag() {
@@ -161,6 +163,22 @@ rh_drag() {
   xdotool mouseup 1
   sleep 0.3
 }
+# rh_menu_item X Y N: right-clicks there, waits for the popup menu and chooses its Nth item with
+# the keyboard (the header is skipped).
+rh_menu_item() {
+  rh_right_click "$1" "$2"
+  timeout 10 xdotool search --sync --onlyvisible --name '^menu$' >/dev/null 2>&1 \
+    || rh_fail "no popup menu opened on a right-click at $1,$2"
+  sleep 0.2
+  local i keys=()
+  for i in $(seq "$3"); do keys+=(Down); done
+  rh_key "${keys[@]}" Return
+  for i in $(seq 50); do
+    xdotool search --onlyvisible --name '^menu$' >/dev/null 2>&1 || return 0
+    sleep 0.1
+  done
+  rh_fail "the popup menu did not close after choosing item $3"
+}
 rh_key() { xdotool key --delay 60 "$@"; sleep 0.3; }
 rh_type() { xdotool type --delay 60 "$1"; sleep 0.2; }
 
@@ -168,6 +186,7 @@ rh_type() { xdotool type --delay 60 "$1"; sleep 0.2; }
 
 # rh_shot FILE [X Y W H]: the editor (or a logical rectangle of it) from the screen, as PNG.
 rh_shot() {
+  rh_park
   local x="${2:-0}" y="${3:-0}" w="${4:-$EW}" h="${5:-$EH}" geometry
   geometry="$(awk -v x="$x" -v y="$y" -v w="$w" -v h="$h" -v ex="$EX" -v ey="$EY" -v s="$ES" \
     'BEGIN { printf "%dx%d+%d+%d", w * s + 0.5, h * s + 0.5, ex + x * s + 0.5, ey + y * s + 0.5 }')"
@@ -176,12 +195,12 @@ rh_shot() {
 
 # rh_differing_pixels A B: how many pixels of two pictures of the same size differ.
 rh_differing_pixels() {
-  compare -metric AE "$1" "$2" null: 2>&1 | awk '{print int($1)}'
+  { compare -metric AE "$1" "$2" null: 2>&1 || true; } | awk '{ print int($1) }'
 }
 
 # rh_rmse A B: root-mean-square difference of two pictures, 0 (same) to 1.
 rh_rmse() {
-  compare -metric RMSE "$1" "$2" null: 2>&1 | sed -E 's/.*\((.*)\).*/\1/'
+  { compare -metric RMSE "$1" "$2" null: 2>&1 || true; } | sed -E 's/.*\((.*)\).*/\1/'
 }
 
 # --- the editor's layout and the Standalone ---------------------------------------------------
@@ -231,11 +250,16 @@ start_standalone() {
   rh_spawn "$RH_OUT/standalone-$run.log" "$RH_STANDALONE"
   SA_PID=$RH_LAST
   WID="$(rh_find_window "^KL-24 Studio Compressor\$")"
-  rh_window_geometry "$WID"
-  # The editor fills the window below the application's title bar, centred between its borders.
+  # The window is mapped small first and then takes the editor's size.
   local pw ph
   pw=$(awk -v s="$ES" -v w=$EW 'BEGIN { printf "%d", w * s + 0.5 }')
   ph=$(awk -v s="$ES" -v h=$EH 'BEGIN { printf "%d", h * s + 0.5 }')
+  for i in $(seq 300); do
+    rh_window_geometry "$WID"
+    [ "$WW" -ge "$pw" ] && [ "$WH" -ge "$ph" ] && break
+    sleep 0.02
+  done
+  # The editor fills the window below the application's title bar, centred between its borders.
   EX=$((WX + (WW - pw) / 2))
   EY=$((WY + WH - ph - (WW - pw) / 2))
   FIRST_FRAME=""
@@ -257,6 +281,9 @@ start_standalone() {
 
 # Quits through the application's own close button, as a user does, and waits for it to end.
 quit_standalone() {
+  # A window grown to 200 % may reach past the screen's right edge, close button and all.
+  xdotool windowmove --sync "$WID" 0 0 2>/dev/null || xdotool windowmove "$WID" 0 0
+  sleep 0.3
   rh_window_geometry "$WID"
   local title=$((WH - $(awk -v s="$ES" -v h=$EH 'BEGIN { printf "%d", h * s + 0.5 }')))
   xdotool mousemove --sync $((WX + WW - title / 2 - 2)) $((WY + title / 2)) click 1

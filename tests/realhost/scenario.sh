@@ -18,6 +18,33 @@ state_value() { # NAME: a value of the state the Standalone saved
   awk -F= -v k="$1" '$1 == k { print $2 }' "$RH_OUT/state.txt"
 }
 
+# The presets page before and after saving, then the save form: icon, a name, Return.
+save_preset() {
+  rh_click "${icon_presets[@]}"
+  rh_shot "$RH_OUT/presets-before-save.png" "${screen_data[@]}"
+  rh_click "${icon_presets[@]}"
+  rh_click "${icon_save[@]}"
+  rh_shot "$RH_OUT/save-form.png"
+  rh_type "Real Host Glue"
+  rh_key Return
+  sleep 0.5
+  [ -f "$preset_folder/Real Host Glue.kl24preset" ] \
+    || rh_fail "no preset file Real Host Glue.kl24preset in the user preset folder: $(find "$HOME/.config" -type f | tr '\n' ' ')"
+  rh_click "${icon_presets[@]}"
+  rh_shot "$RH_OUT/presets-after-save.png" "${screen_data[@]}"
+  [ "$(rh_differing_pixels "$RH_OUT/presets-before-save.png" "$RH_OUT/presets-after-save.png")" -gt 0 ] \
+    || rh_fail "the presets page did not change when the preset was saved"
+}
+
+# After a restart the presets page lists what it listed right after saving.
+preset_listed_after_restart() {
+  rh_click "${icon_presets[@]}"
+  rh_shot "$RH_OUT/presets-after-restart.png" "${screen_data[@]}"
+  local changed
+  changed="$(rh_differing_pixels "$RH_OUT/presets-after-save.png" "$RH_OUT/presets-after-restart.png")"
+  [ "$changed" -eq 0 ] || rh_fail "after a restart the presets page differs from the one after saving ($changed pixels)"
+}
+
 phase_standalone() {
   write_standalone_audio_settings
   rh_start_jack
@@ -28,8 +55,16 @@ phase_standalone() {
   [ "$WW" -ge $EW ] && [ "$WH" -ge $EH ] || rh_fail "window ${WW}x${WH} is smaller than the editor"
   local frame_w=$((WW - EW)) frame_h=$((WH - EH))
   rh_say "window ${WW}x${WH}: the editor at 1160x329 plus the application's frame ${frame_w}x${frame_h}"
-  sleep 1
+  sleep 2
   rh_shot "$RH_OUT/meter-page.png"
+  # The same page drawn headless by kl24-snapshot, with the meters at rest in both.
+  "$RH_BUILD/tools/snapshot/kl24-snapshot" --page meter --scale 100 --seconds 0 "$RH_OUT/snapshot" >/dev/null \
+    || rh_fail "kl24-snapshot could not draw the METER page"
+  local rmse
+  rmse="$(rh_rmse "$RH_OUT/meter-page.png" "$RH_OUT/snapshot/meter-100.png")"
+  awk -v e="$rmse" 'BEGIN { exit !(e < 0.02) }' \
+    || rh_fail "the window's METER page differs from kl24-snapshot's picture by RMSE $rmse (limit 0.02)"
+  rh_say "window against kl24-snapshot: RMSE $rmse"
 
   # Signal on: meters and needle move. Signal off: they come to rest.
   rh_play "$sa_client:in_1" "$sa_client:in_2"
@@ -84,22 +119,8 @@ phase_standalone() {
   [ "$(rh_differing_pixels "$RH_OUT/makeup-a.png" "$RH_OUT/makeup-a-again.png")" -eq 0 ] \
     || rh_fail "switching back to A did not bring the first sound back"
 
-  # The presets page before saving, then the save form: icon, a name, Return.
-  rh_click "${icon_presets[@]}"
-  rh_shot "$RH_OUT/presets-before-save.png" "${screen_data[@]}"
-  rh_click "${icon_presets[@]}"
-  rh_click "${icon_save[@]}"
-  rh_shot "$RH_OUT/save-form.png"
-  rh_type "Real Host Glue"
-  rh_key Return
-  sleep 0.5
-  [ -f "$preset_folder/Real Host Glue.kl24preset" ] \
-    || rh_fail "no preset file Real Host Glue.kl24preset in the user preset folder: $(find "$HOME/.config" -type f | tr '\n' ' ')"
-
   # 150 % from the bare panel's menu.
-  rh_right_click "${bare_panel[@]}"
-  rh_shot "$RH_OUT/window-size-menu.png" 0 0 $EW $EH
-  rh_key Down Down Down Down Return
+  rh_menu_item "${bare_panel[@]}" 4
   sleep 1
   rh_window_geometry "$WID"
   [ $((WW - frame_w)) -eq 1740 ] && [ $((WH - frame_h)) -eq 494 ] \
@@ -110,6 +131,8 @@ phase_standalone() {
   EX=$((WX + (WW - 1740) / 2)); EY=$((WY + WH - 494 - (WW - 1740) / 2))
   rh_shot "$RH_OUT/meter-page-150.png"
 
+  [ -n "${RH_SKIP_SAVE:-}" ] || save_preset
+
   quit_standalone
   "$RH_BUILD/tests/realhost/kl24-standalone-state" "$sa_settings" >"$RH_OUT/state.txt" \
     || rh_fail "the saved state could not be read back"
@@ -118,20 +141,15 @@ phase_standalone() {
   awk -v r="$(state_value ratio)" 'BEGIN { exit !(r > 7.99 && r < 8.01) }' \
     || rh_fail "the saved ratio is $(state_value ratio), expected 8"
   [ "$(state_value abSlot)" = 0 ] || rh_fail "the saved A/B slot is $(state_value abSlot), expected A"
-  rh_say "state read back: threshold $(state_value threshold) dB, ratio $(state_value ratio):1, slot A"
+  [ "$(state_value makeup)" = 0 ] || rh_fail "the saved makeup is $(state_value makeup) dB: slot B's change stayed on A"
+  rh_say "state read back: threshold $(state_value threshold) dB, ratio $(state_value ratio):1, makeup 0 dB, slot A"
 
   # Second start: 150 % from the settings file, the new preset listed, knob cache warm.
   start_standalone 2 1.5
   rh_say "first painted frame after ${FIRST_FRAME} s (warm knob cache)"
   [ $((WW - frame_w)) -eq 1740 ] && [ $((WH - frame_h)) -eq 494 ] \
     || rh_fail "the second start opened at ${WW}x${WH}, expected 1740x494 plus the frame"
-  rh_click "${icon_presets[@]}"
-  rh_shot "$RH_OUT/presets-after-restart.png" "${screen_data[@]}"
-  ES=1
-  convert "$RH_OUT/presets-after-restart.png" -resize "${screen_data[2]}x${screen_data[3]}!" "$RH_OUT/.presets-small.png"
-  ES=1.5
-  [ "$(rh_differing_pixels "$RH_OUT/presets-before-save.png" "$RH_OUT/.presets-small.png")" -gt 0 ] \
-    || rh_fail "the presets page looks as it did before the preset was saved"
+  [ -n "${RH_SKIP_SAVE:-}" ] || preset_listed_after_restart
   quit_standalone
   rh_say "standalone scenario passed"
 }
