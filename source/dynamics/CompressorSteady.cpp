@@ -63,6 +63,8 @@ template <typename Sample>
     // One detector serves both channels when they are linked and start from the same state (or
     // there is one channel): then its level runs in the input loop, beside the mean squares.
     const bool singleDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
+    const bool listening = ! isExactly (value (listen), 0.0);
+    const bool telemetryOn = historyOn || scopeOn;
     double levels[steadyLength]; // the first detector's levels, floored, while singleDetector
     auto& firstDetector = channelState[0].detector;
 
@@ -121,13 +123,19 @@ template <typename Sample>
             const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
             const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
             const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
+            // Kept for the later loops: the key only while it is heard, the detector's inputs only
+            // when the detector's level is not followed here.
             for (int c = 0; c < 2; ++c)
             {
                 d[c][i] = dry[c];
                 t[c][i] = trimmed[c];
-                k[c][i] = key[c];
-                pk[c][i] = detectorPeak[c];
-                linkedMs[c][i] = detectorMs[c];
+                if (listening)
+                    k[c][i] = key[c];
+                if (! singleDetector)
+                {
+                    pk[c][i] = detectorPeak[c];
+                    linkedMs[c][i] = detectorMs[c];
+                }
             }
             if (singleDetector)
             {
@@ -237,7 +245,6 @@ template <typename Sample>
     const double driveNow = value (drive), warmthNow = value (warmth);
     const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
     const double airAmount = value (air);
-    const bool telemetryOn = historyOn || scopeOn;
     double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
     {
         double in[maxChannels][steadyLength];
@@ -291,11 +298,12 @@ template <typename Sample>
             const Pair y = (both (clean) + both (deviation)) * compensation;
             const Pair shelved = airShelf.step (y, z1, z2);
             const Pair ya = isExactly (airAmount, 0.0) ? y : y + (shelved - y) * airAmount;
-            for (int c = 0; c < 2; ++c)
-            {
-                coloured[c][i] = y[c];
-                wet[c][i] = ya[c];
-            }
+            if (telemetryOn)
+                for (int c = 0; c < 2; ++c)
+                {
+                    coloured[c][i] = y[c];
+                    wet[c][i] = ya[c];
+                }
 
             const Pair dDry = both (dry), dTrim = both (trimmed);
             Pair m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
