@@ -37,6 +37,5 @@ install(FILES "${KL24_JUCE_TREE}/LICENSE.md" DESTINATION "${KL24_DOC_DIR}" RENAM
 if(EXISTS "${KL24_JUCE_TREE}/debian/copyright")
     install(FILES "${KL24_JUCE_TREE}/debian/copyright" DESTINATION "${KL24_DOC_DIR}" RENAME JUCE-copyright)
 endif()
-if(EXISTS "${CMAKE_SOURCE_DIR}/LICENSE")
-    install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION "${KL24_DOC_DIR}")
-endif()
+# The project's licence, whenever the source has one at install time.
+install(FILES "${CMAKE_SOURCE_DIR}/LICENSE" DESTINATION "${KL24_DOC_DIR}" OPTIONAL)

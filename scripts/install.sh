@@ -74,4 +74,6 @@ if [ "$user" -eq 1 ]; then
   echo "  linked from ~/.vst3 and ~/.lv2"
   case ":$PATH:" in *":$prefix/bin:"*) ;; *) echo "  (add $prefix/bin to PATH to start them by name)" ;; esac
 fi
-echo "Remove it again with: scripts/install.sh$([ "$user" -eq 1 ] && echo " --user" || { [ "$prefix" = /usr/local ] || echo " --prefix $prefix"; }) --uninstall"
+options=""
+if [ "$user" -eq 1 ]; then options=" --user"; elif [ "$prefix" != /usr/local ]; then options=" --prefix $prefix"; fi
+echo "Remove it again with: scripts/install.sh$options --uninstall"

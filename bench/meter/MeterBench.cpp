@@ -74,9 +74,13 @@ struct Rig
 /** Paints what one area of the editor shows of the meters, at a pixel scale, as the editor's paint would. */
 void paintArea (const Rig& rig, juce::Image& image, const juce::RectangleList<int>& area, float scale)
 {
+    // As a window peer does: the dirty region in physical pixels first, then the scale.
+    juce::RectangleList<int> physical;
+    for (const auto& r : area)
+        physical.add ((r.toFloat() * scale).getSmallestIntegerContainer());
     juce::Graphics g (image);
+    g.reduceClipRegion (physical);
     g.addTransform (juce::AffineTransform::scale (scale));
-    g.reduceClipRegion (area);
     g.fillAll (juce::Colour (0xffb0d8e6));
     rig.displays.paintPeakMeters (g);
     if (g.clipRegionIntersects (kl24::screen::area.expanded (2)))

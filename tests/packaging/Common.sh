@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the packaging checks: a temporary folder removed on exit, and a failure helper.
 set -euo pipefail
 work="$(mktemp -d "${TMPDIR:-/tmp}/kl24-packaging.XXXXXX")"

@@ -390,6 +390,16 @@ TEST_F (ColourViewTest, ShortCapturesAndNonFiniteTelemetryAreHarmless)
     view->paint (g);
 }
 
+TEST_F (ColourViewTest, TheAmountRowHasItsOwnTip)
+{
+    const auto page = ColourView::tooltipAt (105);
+    const auto amount = ColourView::tooltipAt (106);
+    EXPECT_TRUE (page.startsWith ("Character:"));
+    EXPECT_TRUE (amount.startsWith ("Amount:"));
+    EXPECT_EQ (ColourView::tooltipAt (0), page);
+    EXPECT_EQ (ColourView::tooltipAt (130), amount);
+}
+
 TEST_F (ColourViewTest, AdvanceAndPaintAllocateNothingOnceRunning)
 {
     set ("drive", 50.0f);

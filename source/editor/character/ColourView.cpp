@@ -89,9 +89,11 @@ void ColourView::setFont (juce::Font newFont)
     repaint();
 }
 
-juce::String ColourView::getTooltip()
+juce::String ColourView::getTooltip() { return tooltipAt (getMouseXYRelative().y); }
+
+juce::String ColourView::tooltipAt (int y)
 {
-    return kl24::tips::lookup (getMouseXYRelative().y >= amountRowTop ? "Character AMOUNT readout" : "Character page");
+    return kl24::tips::lookup (y >= amountRowTop ? "Character AMOUNT readout" : "Character page");
 }
 
 void ColourView::deriveFonts()

@@ -37,6 +37,9 @@ public:
     /** The amount readout's tip over the amount row, the page's tip elsewhere. */
     juce::String getTooltip() override;
 
+    /** The tip for a pointer at a height in the view. */
+    static juce::String tooltipAt (int y);
+
     void paint (juce::Graphics&) override;
 
     /** The wave display: clean and coloured traces, the difference shaded. */
