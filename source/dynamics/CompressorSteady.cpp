@@ -31,34 +31,7 @@ template <typename Sample>
     double x[maxChannels][steadyLength];
     double pk[maxChannels][steadyLength], linkedMs[maxChannels][steadyLength];
 
-    // One sample of the detector's level before the logarithm: peak hold, smooth peak and RMS share.
-    const double holdRelease = rate.holdRelease;
-    const int holdLength = rate.holdLength;
-    const double sp = value (smoothPeak), rmsShare = value (contourRms);
-    auto levelOf = [=] (double p, double meanSquare, double& peakHold, int& holdCounter) {
-        if (p >= peakHold)
-        {
-            peakHold = p;
-            holdCounter = holdLength;
-        }
-        else if (holdCounter > 0)
-        {
-            --holdCounter;
-        }
-        else
-        {
-            peakHold = p + (peakHold - p) * holdRelease;
-        }
-        peakHold = floored (peakHold, stateFloor);
-        double level = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
-        // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
-        if (! isExactly (rmsShare, 0.0))
-        {
-            const double rms = std::sqrt (std::max (meanSquare, 0.0));
-            level = level + (rms - level) * rmsShare;
-        }
-        return level;
-    };
+    const auto settings = detectorSettings();
 
     // One detector serves both channels when they are linked and start from the same state (or
     // there is one channel): then its level runs in the input loop, beside the mean squares.
@@ -139,7 +112,7 @@ template <typename Sample>
             }
             if (singleDetector)
             {
-                const double detected = levelOf (detectorPeak[0], detectorMs[0], peakHold, holdCounter);
+                const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
                 levelMax = std::max (levelMax, detected);
                 levels[i] = std::max (detected, levelFloor);
             }
@@ -171,11 +144,7 @@ template <typename Sample>
             shared = isExactly (pk[0][i], pk[1][i]) && isExactly (linkedMs[0][i], linkedMs[1][i]);
         const int computed = shared ? 1 : nch;
 
-        const double adaptiveCoefficient = rate.adaptiveAverage, releaseCap = rate.releaseCap;
-        const double thresholdNow = value (smoothed::threshold);
-        const double slopeNow = value (slope), kneeWidth = value (knee), makeupNow = value (makeup);
-        const double attackCoefficient = value (attack), releaseNow = value (release);
-        const double adaptiveAmount = (1.0 - E) * value (adaptive);
+        const double makeupNow = value (makeup);
         double r[steadyLength];
         for (int c = 0; c < computed; ++c)
         {
@@ -190,7 +159,7 @@ template <typename Sample>
                 int holdCounter = s.holdCounter;
                 for (int i = 0; i < count; ++i)
                 {
-                    const double level = levelOf (pk[c][i], linkedMs[c][i], peakHold, holdCounter);
+                    const double level = detectorSteps::followLevel (settings, pk[c][i], linkedMs[c][i], peakHold, holdCounter);
                     detMax = std::max (detMax, level);
                     r[i] = std::max (level, levelFloor);
                 }
@@ -201,28 +170,11 @@ template <typename Sample>
             fastmath::log10Block (r, r, count);
 
             // Gain computer, adaptive release and envelope.
-            const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
-            auto reduction = [=] (double o) {
-                if (kneeWidth <= 0.0)
-                    return slopeNow * std::max (o, 0.0);
-                const double inKnee = slopeNow * (o + half) * (o + half) / twice;
-                return o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
-            };
             double average = s.adaptiveAverage, envelope = s.envelope;
             for (int i = 0; i < count; ++i)
             {
-                const double target = reduction (20.0 * r[i] - thresholdNow);
-                average = target + (average - target) * adaptiveCoefficient;
-                average = floored (average, stateFloor);
-                double releaseCoefficient = releaseNow;
-                if (! isExactly (adaptiveAmount, 0.0))
-                {
-                    const double m = 1.0 + 2.0 * adaptiveAmount * std::min (average / 12.0, 1.0);
-                    releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), releaseCap);
-                }
-                const double coefficient = envelope < target ? attackCoefficient : releaseCoefficient;
-                envelope = target + (envelope - target) * coefficient;
-                envelope = floored (envelope, levelFloor);
+                const double target = detectorSteps::gainReduction (settings, 20.0 * r[i] - settings.threshold);
+                detectorSteps::followEnvelope (settings, target, average, envelope);
                 envelopes[c][i] = envelope;
                 gains[c][i] = (makeupNow - envelope) / 20.0;
             }
