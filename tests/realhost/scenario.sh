@@ -18,6 +18,33 @@ state_value() { # NAME: a value of the state the Standalone saved
   awk -F= -v k="$1" '$1 == k { print $2 }' "$RH_OUT/state.txt"
 }
 
+# The presets page before and after saving, then the save form: icon, a name, Return.
+save_preset() {
+  rh_click "${icon_presets[@]}"
+  rh_shot "$RH_OUT/presets-before-save.png" "${screen_data[@]}"
+  rh_click "${icon_presets[@]}"
+  rh_click "${icon_save[@]}"
+  rh_shot "$RH_OUT/save-form.png"
+  rh_type "Real Host Glue"
+  rh_key Return
+  sleep 0.5
+  [ -f "$preset_folder/Real Host Glue.kl24preset" ] \
+    || rh_fail "no preset file Real Host Glue.kl24preset in the user preset folder: $(find "$HOME/.config" -type f | tr '\n' ' ')"
+  # Saving returns to the presets page, with the new preset chosen.
+  rh_shot "$RH_OUT/presets-after-save.png" "${screen_data[@]}"
+  [ "$(rh_differing_pixels "$RH_OUT/presets-before-save.png" "$RH_OUT/presets-after-save.png")" -gt 0 ] \
+    || rh_fail "the presets page did not change when the preset was saved"
+}
+
+# After a restart the presets page lists what it listed right after saving.
+preset_listed_after_restart() {
+  rh_click "${icon_presets[@]}"
+  rh_shot "$RH_OUT/presets-after-restart.png" "${screen_data[@]}"
+  local changed
+  changed="$(rh_differing_pixels "$RH_OUT/presets-after-save.png" "$RH_OUT/presets-after-restart.png")"
+  [ "$changed" -eq 0 ] || rh_fail "after a restart the presets page differs from the one after saving ($changed pixels)"
+}
+
 phase_standalone() {
   write_standalone_audio_settings
   rh_start_jack
@@ -104,6 +131,7 @@ phase_standalone() {
   EX=$((WX + (WW - 1740) / 2)); EY=$((WY + WH - 494 - (WW - 1740) / 2))
   rh_shot "$RH_OUT/meter-page-150.png"
 
+  save_preset
 
   quit_standalone
   "$RH_BUILD/tests/realhost/kl24-standalone-state" "$sa_settings" >"$RH_OUT/state.txt" \
@@ -116,11 +144,12 @@ phase_standalone() {
   [ "$(state_value makeup)" = 0 ] || rh_fail "the saved makeup is $(state_value makeup) dB: slot B's change stayed on A"
   rh_say "state read back: threshold $(state_value threshold) dB, ratio $(state_value ratio):1, makeup 0 dB, slot A"
 
-  # Second start: 150 % from the settings file, knob cache warm.
+  # Second start: 150 % from the settings file, the new preset listed, knob cache warm.
   start_standalone 2 1.5
   rh_say "first painted frame after ${FIRST_FRAME} s (warm knob cache)"
   [ $((WW - frame_w)) -eq 1740 ] && [ $((WH - frame_h)) -eq 494 ] \
     || rh_fail "the second start opened at ${WW}x${WH}, expected 1740x494 plus the frame"
+  preset_listed_after_restart
   quit_standalone
   rh_say "standalone scenario passed"
 }
