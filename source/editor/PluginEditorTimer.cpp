@@ -211,5 +211,8 @@ void KL24Editor::paintStatic (juce::Graphics& g)
 void KL24Editor::paintScreenContent (juce::Graphics& g)
 {
     meters.paintScreenContent (g, pages.page());
-    // The presets page and the save form draw their page text here.
+    if (pages.page() == kl24::PageModel::presets)
+        presets->paintPageText (g);
+    else if (pages.page() == kl24::PageModel::save)
+        saveFormPage->paintPageText (g);
 }
