@@ -40,9 +40,11 @@ save_preset() {
 preset_listed_after_restart() {
   rh_click "${icon_presets[@]}"
   rh_shot "$RH_OUT/presets-after-restart.png" "${screen_data[@]}"
-  local changed
-  changed="$(rh_differing_pixels "$RH_OUT/presets-after-save.png" "$RH_OUT/presets-after-restart.png")"
-  [ "$changed" -eq 0 ] || rh_fail "after a restart the presets page differs from the one after saving ($changed pixels)"
+  # Anti-aliased text edges may differ by a shade; the listing itself may not.
+  local rmse
+  rmse="$(rh_rmse "$RH_OUT/presets-after-save.png" "$RH_OUT/presets-after-restart.png")"
+  awk -v e="$rmse" 'BEGIN { exit !(e < 0.01) }' \
+    || rh_fail "after a restart the presets page differs from the one after saving (RMSE $rmse)"
 }
 
 phase_standalone() {
