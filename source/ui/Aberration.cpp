@@ -57,25 +57,25 @@ void makeTaps (std::vector<Tap>& taps, int count, float centre, float scale)
     }
 }
 
-void copyAlpha (const juce::Image& content, Buffers& b)
+void copyAlpha (const juce::Image& content, Buffers& b, juce::Rectangle<int> region)
 {
     const juce::Image::BitmapData source (content, juce::Image::BitmapData::readOnly);
     const size_t stride = (size_t) b.width + 2;
     const auto format = content.getFormat();
 
-    for (int y = 0; y < b.height; ++y)
+    for (int y = region.getY(); y < region.getBottom(); ++y)
     {
         float* out = b.alpha.data() + ((size_t) y + 1) * stride + 1;
         const juce::uint8* line = source.getLinePointer (y);
 
         if (format == juce::Image::RGB)
         {
-            std::fill (out, out + b.width, 1.0f);
+            std::fill (out + region.getX(), out + region.getRight(), 1.0f);
             continue;
         }
 
         const int offset = format == juce::Image::ARGB ? (int) juce::PixelARGB::indexA : 0;
-        for (int x = 0; x < b.width; ++x)
+        for (int x = region.getX(); x < region.getRight(); ++x)
             out[x] = (float) line[x * source.pixelStride + offset] * (1.0f / 255.0f);
     }
 }
@@ -88,7 +88,19 @@ inline float sample (const float* row0, const float* row1, float fy, Tap column)
 }
 } // namespace
 
+int fringeReach (int width, int height)
+{
+    // A tap lies |i - centre| * |1 / scale - 1| from its pixel, and bilinear sampling reads one more pixel.
+    const float stretch = juce::jmax (std::abs (1.0f / redScale - 1.0f), std::abs (1.0f / blueScale - 1.0f));
+    return (int) std::ceil ((float) juce::jmax (width, height) * stretch) + 2;
+}
+
 const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<float> centre)
+{
+    return aberrationFringes (content, centre, content.getBounds());
+}
+
+const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<float> centre, juce::Rectangle<int> region)
 {
     auto& b = buffers();
     const int width = content.isValid() ? content.getWidth() : 0;
@@ -107,7 +119,11 @@ const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<fl
     if (width == 0 || height == 0)
         return b.fringe;
 
-    copyAlpha (content, b);
+    region = region.getIntersection (content.getBounds());
+    if (region.isEmpty())
+        return b.fringe;
+
+    copyAlpha (content, b, region.expanded (fringeReach (width, height)).getIntersection (content.getBounds()));
     makeTaps (b.redColumns, width, centre.x, redScale);
     makeTaps (b.blueColumns, width, centre.x, blueScale);
     makeTaps (b.redRows, height, centre.y, redScale);
@@ -117,7 +133,7 @@ const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<fl
     const float* map = b.alpha.data();
     const juce::Image::BitmapData target (b.fringe, juce::Image::BitmapData::writeOnly);
 
-    for (int y = 0; y < height; ++y)
+    for (int y = region.getY(); y < region.getBottom(); ++y)
     {
         const float* own = map + ((size_t) y + 1) * stride + 1;
         const Tap redRow = b.redRows[(size_t) y];
@@ -126,7 +142,7 @@ const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<fl
         const float* blue0 = map + (size_t) blueRow.index * stride;
         auto* out = reinterpret_cast<juce::PixelARGB*> (target.getLinePointer (y));
 
-        for (int x = 0; x < width; ++x)
+        for (int x = region.getX(); x < region.getRight(); ++x)
         {
             const float a = own[x];
             const float aRed = sample (red0, red0 + stride, redRow.fraction, b.redColumns[(size_t) x]);
@@ -164,7 +180,7 @@ void drawAberration (juce::Graphics& g, const juce::Image& content, juce::Rectan
     const float scaleY = (float) content.getHeight() / target.getHeight();
     const juce::Point<float> pixelCentre ((centre.x - target.getX()) * scaleX - 0.5f,
                                           (centre.y - target.getY()) * scaleY - 0.5f);
-    const auto& fringe = aberrationFringes (content, pixelCentre);
+    const auto& fringe = aberrationFringes (content, pixelCentre, fringeRegion (content, target, g.getClipBounds()));
 
     const juce::Graphics::ScopedSaveState saved (g);
     juce::Path window;
@@ -172,5 +188,21 @@ void drawAberration (juce::Graphics& g, const juce::Image& content, juce::Rectan
     g.reduceClipRegion (window);
     g.setOpacity (1.0f);
     g.drawImage (fringe, target);
+}
+
+juce::Rectangle<int> fringeRegion (const juce::Image& content, juce::Rectangle<float> target, juce::Rectangle<int> clip)
+{
+    if (! content.isValid() || target.isEmpty())
+        return {};
+
+    const float scaleX = (float) content.getWidth() / target.getWidth();
+    const float scaleY = (float) content.getHeight() / target.getHeight();
+    const auto local = clip.toFloat().getIntersection (target) - target.getPosition();
+    if (local.isEmpty())
+        return {};
+
+    const auto pixels = juce::Rectangle<float>::leftTopRightBottom (local.getX() * scaleX, local.getY() * scaleY,
+                                                                    local.getRight() * scaleX, local.getBottom() * scaleY);
+    return pixels.getSmallestIntegerContainer().expanded (2).getIntersection (content.getBounds());
 }
 } // namespace kl24::screen
