@@ -13,11 +13,13 @@ namespace tolvane::dynamics
 using namespace sampleSteps;
 
 // The sample loop while no ramp is in flight. Every sample goes through the same arithmetic as in
-// processBlock; only the order of work differs: the steps without feedback run over a run of
-// samples at a time, so the detector's recursions are short loops with nothing else in their way.
+// processBlock; only the order of work differs: the steps run over a run of samples at a time, the
+// two channels side by side where they are alike. Built for the baseline processor and for 256-bit
+// registers, chosen at start-up; neither fuses a multiply and an add, so both give the same bits.
 template <typename Sample>
-[[gnu::target_clones ("avx2", "default")]] void Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain,
-                                int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
+[[gnu::target_clones ("avx2", "default")]] void
+    Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
+                               bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
 {
     using namespace smoothed;
     // Locals, so that the stores to the host buffers cannot make the compiler reload them.
@@ -30,6 +32,16 @@ template <typename Sample>
     double d[maxChannels][steadyLength], t[maxChannels][steadyLength], k[maxChannels][steadyLength];
     double x[maxChannels][steadyLength];
     double pk[maxChannels][steadyLength], linkedMs[maxChannels][steadyLength];
+
+    const auto settings = detectorSettings();
+
+    // One detector serves both channels when they are linked and start from the same state (or
+    // there is one channel): then its level runs in the input loop, beside the mean squares.
+    const bool singleDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
+    const bool listening = ! isExactly (value (listen), 0.0);
+    const bool telemetryOn = historyOn || scopeOn;
+    double levels[steadyLength]; // the first detector's levels, floored, while singleDetector
+    auto& firstDetector = channelState[0].detector;
 
     // External key, never trimmed; its filters run whether or not it is selected. A channel without
     // input whose filter has come to rest gives exactly 0.
@@ -62,6 +74,8 @@ template <typename Sample>
         Pair s1 = pairOf (a.internalKey.s1, b.internalKey.s1), s2 = pairOf (a.internalKey.s2, b.internalKey.s2);
         Pair peak = pairOf (a.inputPeak, b.inputPeak), ms = pairOf (a.meanSquare, b.meanSquare);
         double keyMax = keyMaximum;
+        double peakHold = firstDetector.peakHold, levelMax = detectorMaximum;
+        int holdCounter = firstDetector.holdCounter;
         const Sample* const left = channels[0] + first;
         const Sample* const right = channels[second] + first;
         for (int i = 0; i < count; ++i)
@@ -84,14 +98,32 @@ template <typename Sample>
             const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
             const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
             const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
+            // Kept for the later loops: the key only while it is heard, the detector's inputs only
+            // when the detector's level is not followed here.
             for (int c = 0; c < 2; ++c)
             {
                 d[c][i] = dry[c];
                 t[c][i] = trimmed[c];
-                k[c][i] = key[c];
-                pk[c][i] = detectorPeak[c];
-                linkedMs[c][i] = detectorMs[c];
+                if (listening)
+                    k[c][i] = key[c];
+                if (! singleDetector)
+                {
+                    pk[c][i] = detectorPeak[c];
+                    linkedMs[c][i] = detectorMs[c];
+                }
             }
+            if (singleDetector)
+            {
+                const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
+                levelMax = std::max (levelMax, detected);
+                levels[i] = std::max (detected, levelFloor);
+            }
+        }
+        if (singleDetector)
+        {
+            firstDetector.peakHold = peakHold;
+            firstDetector.holdCounter = holdCounter;
+            detectorMaximum = levelMax;
         }
         for (int c = 0; c < nch; ++c)
         {
@@ -109,100 +141,47 @@ template <typename Sample>
     {
         // A second channel that starts where the first did and sees the same input ends where it ends.
         // Linked channels always see the same input.
-        bool shared = nch == 2 && channelState[1].detector.sameAs (channelState[0].detector);
+        bool shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
         for (int i = 0; shared && ! linked && i < count; ++i)
             shared = isExactly (pk[0][i], pk[1][i]) && isExactly (linkedMs[0][i], linkedMs[1][i]);
         const int computed = shared ? 1 : nch;
 
-        const double holdRelease = rate.holdRelease, adaptiveCoefficient = rate.adaptiveAverage, releaseCap = rate.releaseCap;
-        const int holdLength = rate.holdLength;
-        const double sp = value (smoothPeak), rmsShare = value (contourRms), thresholdNow = value (smoothed::threshold);
-        const double slopeNow = value (slope), kneeWidth = value (knee), makeupNow = value (makeup);
-        const double attackCoefficient = value (attack), releaseNow = value (release);
-        const double adaptiveAmount = (1.0 - E) * value (adaptive);
-        double det[steadyLength], r[steadyLength];
+        const double makeupNow = value (makeup);
+        double r[steadyLength];
         for (int c = 0; c < computed; ++c)
         {
             auto& s = channelState[static_cast<std::size_t> (c)].detector;
-            double peakHold = s.peakHold;
-            int holdCounter = s.holdCounter;
-            double detMax = detectorMaximum;
-            for (int i = 0; i < count; ++i)
+            if (singleDetector)
             {
-                const double p = pk[c][i];
-                if (p >= peakHold)
-                {
-                    peakHold = p;
-                    holdCounter = holdLength;
-                }
-                else if (holdCounter > 0)
-                {
-                    --holdCounter;
-                }
-                else
-                {
-                    peakHold = p + (peakHold - p) * holdRelease;
-                }
-                peakHold = floored (peakHold, stateFloor);
-                det[i] = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
-            }
-            // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
-            if (! isExactly (rmsShare, 0.0))
-                for (int i = 0; i < count; ++i)
-                {
-                    const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
-                    det[i] = det[i] + (rms - det[i]) * rmsShare;
-                }
-            for (int i = 0; i < count; ++i)
-            {
-                detMax = std::max (detMax, det[i]);
-            }
-            s.peakHold = peakHold;
-            s.holdCounter = holdCounter;
-            detectorMaximum = detMax;
-
-            for (int i = 0; i < count; ++i)
-                r[i] = std::max (det[i], levelFloor);
-            fastmath::log10Block (r, r, count);
-            for (int i = 0; i < count; ++i)
-                r[i] = 20.0 * r[i] - thresholdNow;
-            if (kneeWidth <= 0.0)
-            {
-                for (int i = 0; i < count; ++i)
-                    r[i] = slopeNow * std::max (r[i], 0.0);
+                std::copy (levels, levels + count, r);
             }
             else
             {
-                const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
+                double peakHold = s.peakHold, detMax = detectorMaximum;
+                int holdCounter = s.holdCounter;
                 for (int i = 0; i < count; ++i)
                 {
-                    const double o = r[i];
-                    const double inKnee = slopeNow * (o + half) * (o + half) / twice;
-                    r[i] = o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
+                    const double level = detectorSteps::followLevel (settings, pk[c][i], linkedMs[c][i], peakHold, holdCounter);
+                    detMax = std::max (detMax, level);
+                    r[i] = std::max (level, levelFloor);
                 }
+                s.peakHold = peakHold;
+                s.holdCounter = holdCounter;
+                detectorMaximum = detMax;
             }
+            fastmath::log10Block (r, r, count);
 
+            // Gain computer, adaptive release and envelope.
             double average = s.adaptiveAverage, envelope = s.envelope;
             for (int i = 0; i < count; ++i)
             {
-                average = r[i] + (average - r[i]) * adaptiveCoefficient;
-                average = floored (average, stateFloor);
-                double releaseCoefficient = releaseNow;
-                if (! isExactly (adaptiveAmount, 0.0))
-                {
-                    const double m = 1.0 + 2.0 * adaptiveAmount * std::min (average / 12.0, 1.0);
-                    releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), releaseCap);
-                }
-                const double coefficient = envelope < r[i] ? attackCoefficient : releaseCoefficient;
-                envelope = r[i] + (envelope - r[i]) * coefficient;
-                envelope = floored (envelope, levelFloor);
+                const double target = detectorSteps::gainReduction (settings, 20.0 * r[i] - settings.threshold);
+                detectorSteps::followEnvelope (settings, target, average, envelope);
                 envelopes[c][i] = envelope;
+                gains[c][i] = (makeupNow - envelope) / 20.0;
             }
             s.adaptiveAverage = average;
             s.envelope = envelope;
-
-            for (int i = 0; i < count; ++i)
-                gains[c][i] = (makeupNow - envelopes[c][i]) / 20.0;
             fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)
@@ -220,7 +199,6 @@ template <typename Sample>
     const double driveNow = value (drive), warmthNow = value (warmth);
     const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
     const double airAmount = value (air);
-    const bool telemetryOn = historyOn || scopeOn;
     double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
     {
         double in[maxChannels][steadyLength];
@@ -243,45 +221,9 @@ template <typename Sample>
         }
     }
 
-    // The air shelf runs every sample, on both channels at once.
-    double coloured[maxChannels][steadyLength], shelved[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
-        for (int i = 0; i < count; ++i)
-            coloured[c][i] = (clean[c][i] + deviation[c][i]) * compensation;
-    if (nch == 2)
-        airShelf.processPairs ({ coloured[0], coloured[1] }, { shelved[0], shelved[1] }, count, channelState[0].air,
-                               channelState[1].air);
-    else
-        for (int i = 0; i < count; ++i)
-            shelved[0][i] = airShelf.process (coloured[0][i], channelState[0].air);
-
-    double wet[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
-        for (int i = 0; i < count; ++i)
-        {
-            const double y = coloured[c][i];
-            wet[c][i] = isExactly (airAmount, 0.0) ? y : y + (shelved[c][i] - y) * airAmount;
-        }
-
-    if (telemetryOn)
-        for (int i = 0; i < count; ++i)
-        {
-            for (int c = 0; c < nch; ++c)
-            {
-                const double y = coloured[c][i];
-                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
-                const double cleanShown = clean[c][i] * A;
-                const double difference = ((wet[c][i] - y) + colour) * A * M;
-                if (historyOn)
-                    history.add (cleanShown, difference);
-                if (scopeOn && c == 0)
-                    scope.feed (cleanShown, cleanShown + difference);
-            }
-            if (historyOn)
-                history.endSample();
-        }
-
-    // Dry/wet mix, output gain, safety clip, bypass and key listening, both channels side by side.
+    // Air shelf (it runs every sample), dry/wet mix, output gain, safety clip, bypass and key
+    // listening, both channels side by side; mono as in the input loop.
+    double coloured[maxChannels][steadyLength], wet[maxChannels][steadyLength];
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
@@ -292,6 +234,9 @@ template <typename Sample>
             state.trimmed.pushRun (t[c], trimmed[c], count);
         }
         const int second = nch == 2 ? 1 : 0;
+        const auto& airLeft = channelState[0].air;
+        const auto& airRight = channelState[static_cast<std::size_t> (second)].air;
+        Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
         auto clipped = [F] (Pair v) {
             for (int l = 0; l < 2; ++l)
                 v[l] = v[l] + (safetyClip (v[l]) - v[l]) * F;
@@ -304,7 +249,17 @@ template <typename Sample>
             auto both = [i, second] (const double (&values)[maxChannels][steadyLength]) {
                 return Pair { values[0][i], values[second][i] };
             };
-            const Pair ya = both (wet), dDry = both (dry), dTrim = both (trimmed);
+            const Pair y = (both (clean) + both (deviation)) * compensation;
+            const Pair shelved = airShelf.step (y, z1, z2);
+            const Pair ya = isExactly (airAmount, 0.0) ? y : y + (shelved - y) * airAmount;
+            if (telemetryOn)
+                for (int c = 0; c < 2; ++c)
+                {
+                    coloured[c][i] = y[c];
+                    wet[c][i] = ya[c];
+                }
+
+            const Pair dDry = both (dry), dTrim = both (trimmed);
             Pair m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
             m *= og;
             if (! isExactly (F, 0.0))
@@ -326,7 +281,27 @@ template <typename Sample>
             right[i] = static_cast<Sample> (out[1]);
             left[i] = static_cast<Sample> (out[0]);
         }
+        for (int c = 0; c < nch; ++c)
+            channelState[static_cast<std::size_t> (c)].air = { z1[c], z2[c] };
     }
+
+    if (telemetryOn)
+        for (int i = 0; i < count; ++i)
+        {
+            for (int c = 0; c < nch; ++c)
+            {
+                const double y = coloured[c][i];
+                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
+                const double cleanShown = clean[c][i] * A;
+                const double difference = ((wet[c][i] - y) + colour) * A * M;
+                if (historyOn)
+                    history.add (cleanShown, difference);
+                if (scopeOn && c == 0)
+                    scope.feed (cleanShown, cleanShown + difference);
+            }
+            if (historyOn)
+                history.endSample();
+        }
 
     double largest[steadyLength], delayed[steadyLength];
     for (int i = 0; i < count; ++i)

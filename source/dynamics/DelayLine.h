@@ -31,22 +31,27 @@ struct DelayLine
     void pushRun (const double* in, double* out, int count) noexcept
     {
         const auto n = static_cast<std::size_t> (std::max (count, 0));
-        const auto p = static_cast<std::size_t> (position);
-        // The first N outputs are the stored values, oldest (at position) first; later ones are inputs.
-        const std::size_t stored = std::min (n, size);
-        const std::size_t tail = std::min (stored, size - p);
-        std::memcpy (out, values.data() + p, tail * sizeof (double));
-        std::memcpy (out + tail, values.data(), (stored - tail) * sizeof (double));
-        if (n > size)
-            std::memcpy (out + size, in, (n - size) * sizeof (double));
+        if (position == 0 && n == 2 * size)
+        {
+            // The usual run, in copies of a fixed size: out gets the stored values, oldest first,
+            // then the first half of the input; the second half is stored, again from slot 0.
+            std::memcpy (out, values.data(), size * sizeof (double));
+            std::memcpy (out + size, in, size * sizeof (double));
+            std::memcpy (values.data(), in + size, size * sizeof (double));
+            return;
+        }
 
-        // The newest min(n, N) inputs go where their pushes would have written them.
-        const std::size_t kept = std::min (n, size);
-        const std::size_t firstSlot = (p + n - kept) & (size - 1);
-        const std::size_t upToEnd = std::min (kept, size - firstSlot);
-        std::memcpy (values.data() + firstSlot, in + (n - kept), upToEnd * sizeof (double));
-        std::memcpy (values.data(), in + (n - kept) + upToEnd, (kept - upToEnd) * sizeof (double));
-        position = static_cast<std::int32_t> ((p + n) & (size - 1));
+        // The stored values oldest first, followed by the input: out is its start, and its last N
+        // values are stored oldest first from slot 0, so that later runs take the usual path.
+        std::array<double, size> ordered;
+        for (std::size_t j = 0; j < size; ++j)
+            ordered[j] = values[(static_cast<std::size_t> (position) + j) & (size - 1)];
+        auto joined = [&] (std::size_t k) { return k < size ? ordered[k] : in[k - size]; };
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = joined (i);
+        for (std::size_t j = 0; j < size; ++j)
+            values[j] = joined (n + j);
+        position = 0;
     }
 
     void clear() noexcept

@@ -49,7 +49,15 @@ TEST (DelayLine, RunsOfAnyLengthFromAnyPositionMatchTheSamplesOneByOne)
         for (int i = 0; i < c.run; ++i)
             EXPECT_EQ (out[static_cast<size_t> (i)], plain.push (in[static_cast<size_t> (i)])) << "output " << i;
 
-        // What the run left behind comes out over the next 40 samples.
+        // A second run of 64 (the usual run length) continues where the first left off.
+        std::vector<double> again, againOut (64, -1.0);
+        for (int i = 0; i < 64; ++i, next += 1.0)
+            again.push_back (next);
+        line.pushRun (again.data(), againOut.data(), 64);
+        for (int i = 0; i < 64; ++i)
+            EXPECT_EQ (againOut[static_cast<size_t> (i)], plain.push (again[static_cast<size_t> (i)])) << "second run, output " << i;
+
+        // What the runs left behind comes out over the next 40 samples.
         for (int i = 0; i < 40; ++i, next += 1.0)
             EXPECT_EQ (line.push (next), plain.push (next)) << "after the run, sample " << i;
     }
