@@ -78,7 +78,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
 
     clickShield.setInterceptsMouseClicks (true, false);
     addChildComponent (clickShield);
-    // The preset page's list and step buttons and the save form's fields are added here.
+    buildPresetPages();
 
     for (size_t j = 0; j < pageMarks.size(); ++j)
     {
@@ -199,7 +199,8 @@ void KL24Editor::setPage (int p)
         driveComp.toFront (false);
     screenLock.toFront (false);
 
-    // The preset page refreshes its list here when it is shown.
+    if (page == kl24::PageModel::presets)
+        refreshPresets();
     repaint (kl24::screen::area);
 }
 
@@ -251,6 +252,8 @@ void KL24Editor::resized()
     const auto footer = kl24::screen::footer;
     screenLock.setBounds (data.getRight() - 16, data.getY() - 2, 16, 16);
     clickShield.setBounds (kl24::screen::area);
+    presets->layout();
+    saveFormPage->layout();
 
     std::array<float, 3> linkWidths {};
     for (size_t i = 0; i < helpLinks.size(); ++i)

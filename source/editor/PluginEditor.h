@@ -5,6 +5,8 @@
 #include "editor/ReadoutLine.h"
 #include "editor/StaticPanel.h"
 #include "editor/ValueEntry.h"
+#include "editor/presets/PresetPage.h"
+#include "editor/save/SaveForm.h"
 #include "editor/WindowScale.h"
 #include "editor/character/ColourView.h"
 #include "editor/dynamics/DynamicsView.h"
@@ -123,6 +125,46 @@ public:
     /** The A/B copy menu's result: item 1 copies the live slot to the other. */
     void abCopyMenuChosen (int result, int fromSlot);
 
+    // Presets and the save form (the presets page and the save form do the work).
+    /** Rebuilds the preset catalogue copy and the preset list. */
+    void refreshPresets();
+    /** Refreshes and confirms a load on the readout, with "   (LIMITED)" when values were clamped. */
+    void showPresetLoaded (int clampedCount);
+    /** The current preset's name, or "Custom", with " *" when the sound has moved away from it. */
+    juce::String presetTitle() const;
+    /** Loads a preset file and shows the DYNAMICS page; a failure shows the reason. */
+    void loadPreset (const juce::File& file);
+    /** Opens the preset file dialog (ignored while one is open). */
+    void choosePreset (bool saving);
+    /** Loads a chosen file, or when saving writes the current sound over it. */
+    void finishPresetChoice (const juce::File& file, bool saving);
+    /** Fills the save form from the current preset and shows it. */
+    void openSaveForm();
+    /** Selects an existing folder of the save form; empty text is the user preset folder itself. */
+    void setSaveFolder (const juce::String& folder);
+    /** Recomputes the save form's target and its SAVE action. */
+    void updateSaveForm();
+    /** The save form's folder menu. */
+    void showFolderMenu();
+    /** The file SAVE would write, or an empty file. */
+    juce::File saveTarget() const;
+    /** SAVE: true when a file was written. */
+    bool commitSave();
+    /** The save icon: back from the save page, the form for a factory or unsaved preset, else the save menu. */
+    void saveIconClicked();
+    /** Whether the save icon offers its menu: off the save page, for a user preset whose file exists. */
+    bool saveIconOffersMenu() const;
+    /** The save icon's menu: "Save over" the current preset file, or "Save As...". */
+    juce::PopupMenu saveMenu() const;
+    /** The save menu's completion for a preset file; it does nothing once the editor is gone. */
+    std::function<void (int)> saveMenuCompletion (const juce::File& file);
+    /** What the save menu does with its result: 1 writes over the file, 2 opens the form, 0 nothing. */
+    void saveMenuChosen (int result, const juce::File& file);
+    /** The presets page (list and step buttons). */
+    kl24::PresetPage& presetPage() noexcept { return *presets; }
+    /** The save form. */
+    kl24::SaveForm& saveForm() noexcept { return *saveFormPage; }
+
     // Painting.
     void paint (juce::Graphics&) override;
     void paintOverChildren (juce::Graphics&) override;
@@ -139,6 +181,9 @@ public:
 
     /** One pass of the display timer: the needle every call, everything else every second call. */
     void timerCallback() override;
+
+    /** The areas the last timer pass asked to repaint (for review tools and benchmarks). */
+    const juce::RectangleList<int>& lastTickRepaints() const noexcept { return tickRepaints; }
 
     // The components, reachable for the processor's tests and review tools.
     std::array<kl24::RackSlider, 14> knobs;
@@ -212,6 +257,11 @@ private:
     std::unique_ptr<ButtonAttachment> safetyClipAttachment, smoothPeakAttachment, driveCompAttachment;
     std::unique_ptr<SliderAttachment> linkAttachment;
     std::vector<PageWidget> pageWidgets;
+    juce::RectangleList<int> tickRepaints;
+
+    void buildPresetPages();
+    std::unique_ptr<kl24::PresetPage> presets;
+    std::unique_ptr<kl24::SaveForm> saveFormPage;
 
     bool halfRateFlag = false;
     double lastFrameMs = 0.0;

@@ -249,12 +249,7 @@ void KL24Editor::buildFooter()
     redoButton.onClick = [this] { processorRef.redoEdit(); };
     presetsButton.onClick = [this] { togglePage (kl24::PageModel::presets); };
     aboutButton.onClick = [this] { togglePage (kl24::PageModel::about); };
-    saveButton.onClick = [this]
-    {
-        if (pages.page() == kl24::PageModel::save)
-            setPage (pages.returnPage());
-        // Elsewhere the save form opens, or the "Save over" menu for a user preset.
-    };
+    saveButton.onClick = [this] { saveIconClicked(); };
     previousPage.onClick = [this] { stepPage (-1); };
     nextPage.onClick = [this] { stepPage (1); };
 

@@ -23,6 +23,8 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> settings;
     juce::File folder { juce::File::getCurrentWorkingDirectory() };
     double seconds = 3.0;
+    juce::String newFolder;
+    bool replaceRequest = false;
     bool help = false;
 };
 
@@ -34,6 +36,8 @@ juce::String usage()
            "  --preset NAME      load a factory or user preset first (\"Name\" or \"Category/Name\")\n"
            "  --set ID=VALUE     set a parameter as the host would from text (\"-18 dB\", \"On\"); repeatable\n"
            "  --seconds S        seconds of the loop played before the pictures (default 3)\n"
+           "  --new-folder NAME  the save page in new-folder mode with that folder name\n"
+           "  --replace          the save page after one SAVE, asking to replace when the file exists\n"
            "Without --page every page is written; without --scale 75, 100 and 200 %.\n"
            "Files are named PAGE-PERCENT.png, e.g. meter-100.png.\n";
 }
@@ -86,6 +90,10 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
             if (! (options.seconds >= 0.0 && options.seconds <= 60.0))
                 return (error = "--seconds expects 0 to 60.", false);
         }
+        else if (arg == "--new-folder")
+            options.newFolder = next();
+        else if (arg == "--replace")
+            options.replaceRequest = true;
         else if (arg.startsWith ("-"))
             return (error = "Unknown option \"" + arg + "\".", false);
         else
@@ -131,6 +139,22 @@ void play (KL24Processor& processor, KL24Editor& editor, const juce::AudioBuffer
         if (++blocks % 2 == 0)
             editor.timerCallback();
     }
+}
+
+/** The save page as the save icon opens it, then in the state the options ask for. */
+void openSaveForm (KL24Editor& editor, const Options& options)
+{
+    editor.openSaveForm();
+    auto& form = editor.saveForm();
+    if (options.newFolder.isNotEmpty())
+    {
+        form.chooseFolderMenuItem (kl24::SaveForm::newFolderItem, {});
+        form.newFolderField.setText (options.newFolder, false);
+        editor.updateSaveForm();
+    }
+    // Only a request: a target that does not exist yet is left unwritten.
+    if (options.replaceRequest && editor.saveTarget().exists())
+        editor.commitSave();
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
@@ -180,7 +204,10 @@ int main (int argc, char* argv[])
     std::unique_ptr<KL24Editor> editor (static_cast<KL24Editor*> (processor->createEditor()));
     for (const int page : options.pages)
     {
-        editor->setPage (page);
+        if (page == kl24::SaveForm::pageIndex)
+            openSaveForm (*editor, options);
+        else
+            editor->setPage (page);
         play (*processor, *editor, loop, sampleRate, options.seconds);
         for (const int percent : options.scales)
         {
