@@ -1,0 +1,325 @@
+#include "editor/dynamics/DynamicsView.h"
+
+#include "PluginProcessor.h"
+#include "editor/Tips.h"
+#include "editor/dynamics/MeterFreshness.h"
+#include "editor/screen/Palette.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using kl24::CurveGeometry;
+
+const juce::Colour& curveInk() { return kl24::screen::ink; }
+const juce::Colour& grey() { return kl24::screen::inkSoft; }
+const juce::Colour& grid() { return kl24::screen::inkFaint; }
+const juce::Colour& blue() { return kl24::screen::accent; }
+
+constexpr const char* parameterIds[] = { "threshold", "ratio", "knee", "makeup", "attack", "release" };
+constexpr const char* labels[] = { "T", "R", "K", "M" };
+constexpr float gridLevels[] = { -60.0f, -30.0f, 0.0f };
+constexpr const char* gridTexts[] = { "-60", "-30", "0" };
+
+float f (double v) noexcept { return static_cast<float> (v); }
+
+void line (juce::Graphics& g, double x0, double y0, double x1, double y1, float thickness)
+{
+    g.drawLine (f (x0), f (y0), f (x1), f (y1), thickness);
+}
+} // namespace
+
+DynamicsView::DynamicsView (KL24Processor& p) : processor (p)
+{
+    setName ("Dynamics curve");
+    setTooltip (kl24::tips::lookup ("Dynamics page"));
+
+    for (int handle = 0; handle < handleCount; ++handle)
+    {
+        auto* parameter = processor.parameters.getParameter (parameterIds[handle]);
+        jassert (parameter != nullptr);
+        handleParameters[static_cast<std::size_t> (handle)] = parameter;
+        attachments[static_cast<std::size_t> (handle)] = std::make_unique<juce::ParameterAttachment> (
+            *parameter, [this] (float) { repaint(); }, &processor.undoManager);
+    }
+}
+
+DynamicsView::~DynamicsView() { finishGesture(); }
+
+void DynamicsView::finishGesture()
+{
+    if (dragged >= 0)
+        attachments[static_cast<std::size_t> (dragged)]->endGesture();
+    dragged = -1;
+}
+
+tolvane::dynamics::CompressorParameters DynamicsView::settings() const
+{
+    const auto& r = processor.reader;
+    tolvane::dynamics::CompressorParameters s;
+    s.threshold = r.threshold->load();
+    s.ratio = r.ratio->load();
+    s.knee = r.knee->load();
+    s.contour = r.contour->load();
+    s.attack = r.attack->load();
+    s.release = r.release->load();
+    s.makeup = r.makeup->load();
+    return s;
+}
+
+kl24::CurveGeometry DynamicsView::geometry() const
+{
+    return { settings(), static_cast<float> (getWidth()), static_cast<float> (getHeight()) };
+}
+
+//==============================================================================
+void DynamicsView::mouseMove (const juce::MouseEvent& e)
+{
+    const int now = hit (e.position);
+    setMouseCursor (now >= 0 ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+    if (now != hovered)
+    {
+        hovered = now;
+        repaint();
+    }
+}
+
+void DynamicsView::mouseExit (const juce::MouseEvent&)
+{
+    if (hovered >= 0)
+    {
+        hovered = -1;
+        repaint();
+    }
+}
+
+void DynamicsView::mouseDown (const juce::MouseEvent& e)
+{
+    if (! e.mods.isLeftButtonDown())
+        return;
+
+    finishGesture();
+    dragged = hit (e.position);
+    if (dragged >= 0)
+    {
+        attachments[static_cast<std::size_t> (dragged)]->beginGesture();
+        if (onAdjust)
+            onAdjust (knobIndex[static_cast<std::size_t> (dragged)]);
+    }
+    repaint();
+}
+
+void DynamicsView::mouseDrag (const juce::MouseEvent& e)
+{
+    if (dragged < 0)
+        return;
+
+    const auto index = static_cast<std::size_t> (dragged);
+    const double wanted = geometry().dragValue (dragged, e.position);
+    const float value = handleParameters[index]->getNormalisableRange().snapToLegalValue (static_cast<float> (wanted));
+    attachments[index]->setValueAsPartOfGesture (value);
+    if (onAdjust)
+        onAdjust (knobIndex[index]);
+    repaint();
+}
+
+void DynamicsView::mouseUp (const juce::MouseEvent&)
+{
+    finishGesture();
+    repaint();
+}
+
+//==============================================================================
+void DynamicsView::paint (juce::Graphics& g)
+{
+    const auto geo = geometry();
+    const float w = geo.width();
+    const auto nowMs = juce::Time::getMillisecondCounter();
+
+    // 1. title, 2. gain reduction
+    g.setColour (curveInk());
+    g.setFont (font);
+    g.drawText ("DYNAMICS  /  TARGET CURVE", juce::Rectangle<float> (0.0f, 0.0f, w - 24.0f, 14.0f),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (grey());
+    g.setFont (font.withHeight (10.35f));
+    const float reduction = kl24::shownGainReduction (processor, nowMs);
+    g.drawText ("GR " + juce::String (reduction, 1) + " dB", juce::Rectangle<float> (0.0f, 0.0f, w - 26.0f, 14.0f),
+                juce::Justification::centredRight, false);
+
+    paintPlot (g, geo, nowMs);
+    paintAxes (g, geo);
+    paintEnvelope (g, geo);
+    paintHandles (g, geo);
+}
+
+void DynamicsView::paintPlot (juce::Graphics& g, const CurveGeometry& geo, juce::uint32 nowMs)
+{
+    const auto plot = geo.plot();
+    const auto& s = geo.settings();
+    const double k = geo.effectiveKnee();
+    const double top = plot.getY(), bottom = plot.getBottom(), left = plot.getX(), right = plot.getRight();
+
+    juce::Graphics::ScopedSaveState clip (g);
+    g.reduceClipRegion (plot.getSmallestIntegerContainer().getIntersection (getLocalBounds()));
+
+    // Knee band
+    g.setColour (curveInk().withAlpha (0.07f));
+    const double kneeLeft = geo.x (s.threshold - k / 2.0), kneeRight = geo.x (s.threshold + k / 2.0);
+    g.fillRect (juce::Rectangle<double> (kneeLeft, top, kneeRight - kneeLeft, bottom - top).toFloat());
+
+    // Grid
+    g.setColour (grid());
+    for (const float level : gridLevels)
+    {
+        line (g, geo.x (level), top, geo.x (level), bottom, 1.0f);
+        line (g, left, geo.y (level), right, geo.y (level), 1.0f);
+    }
+
+    // Unity line
+    g.setColour (grey().withAlpha (0.4f));
+    line (g, geo.x (-72.0), geo.y (-72.0), geo.x (12.0), geo.y (12.0), 0.8f);
+
+    // Target and makeup curves
+    target.clear();
+    shifted.clear();
+    for (int n = 0; n <= 160; ++n)
+    {
+        const double input = CurveGeometry::lowestDb + 84.0 * n / 160.0;
+        const double output = geo.targetOutput (input);
+        const juce::Point<float> onTarget (f (geo.x (input)), f (geo.y (output)));
+        const juce::Point<float> onShifted (f (geo.x (input)), f (geo.y (output + s.makeup)));
+        if (n == 0)
+        {
+            target.startNewSubPath (onTarget);
+            shifted.startNewSubPath (onShifted);
+        }
+        else
+        {
+            target.lineTo (onTarget);
+            shifted.lineTo (onShifted);
+        }
+    }
+
+    if (std::abs (s.makeup) >= CurveGeometry::visibleDb)
+    {
+        static constexpr float dashes[] = { 3.0f, 8.0f };
+        dashed.clear();
+        juce::PathStrokeType (1.0f).createDashedStroke (dashed, shifted, dashes, 2);
+        g.setColour (curveInk().withAlpha (0.42f));
+        g.fillPath (dashed);
+    }
+    g.setColour (curveInk());
+    g.strokePath (target, juce::PathStrokeType (1.3f));
+
+    // Detector dot: only for a key the engine is actually listening to
+    const double detector = kl24::shownDetectorLevel (processor, nowMs);
+    const bool internalKey = processor.reader.sidechainSource->load() < 0.5f;
+    if (detector > -90.0 && (internalKey || processor.sidechainActive.load()))
+    {
+        const double input = std::clamp (detector, -72.0, 12.0);
+        const double px = geo.x (input), onCurve = geo.y (geo.targetOutput (input));
+        g.setColour (blue().withAlpha (0.6f));
+        line (g, px, geo.y (input), px, onCurve, 1.0f);
+        g.setColour (blue());
+        g.fillEllipse (f (px) - 2.0f, f (onCurve) - 2.0f, 4.0f, 4.0f);
+    }
+}
+
+void DynamicsView::paintAxes (juce::Graphics& g, const CurveGeometry& geo)
+{
+    const auto plot = geo.plot();
+    g.setColour (grid());
+    const float track = std::round (geo.makeupTrackX());
+    g.drawLine (track, plot.getY(), track, plot.getBottom(), 1.0f);
+
+    g.setColour (grey());
+    g.setFont (font.withHeight (9.2f));
+    const int labelTop = juce::roundToInt (plot.getBottom()) + 1;
+    for (std::size_t i = 0; i < std::size (gridLevels); ++i)
+    {
+        const int left = juce::roundToInt (geo.x (gridLevels[i])) - 11;
+        g.drawText (gridTexts[i], juce::Rectangle<int> (left, labelTop, 22, 10), juce::Justification::centred, false);
+        const int top = juce::roundToInt (geo.y (gridLevels[i])) - 5;
+        g.drawText (gridTexts[i], juce::Rectangle<int> (0, top, 21, 10), juce::Justification::centredRight, false);
+    }
+}
+
+void DynamicsView::paintEnvelope (juce::Graphics& g, const CurveGeometry& geo)
+{
+    const double e = geo.envelopeTop();
+    const double left = 24.0, right = 24.0 + geo.envelope().getWidth();
+    const double bottom = e + CurveGeometry::envelopeHeight;
+    const bool compressing = geo.burstReduction() >= CurveGeometry::visibleDb;
+
+    g.setColour (grid());
+    line (g, left, e, right, e, 1.0f);
+    if (compressing)
+        line (g, left, e + CurveGeometry::envelopeSwing, right, e + CurveGeometry::envelopeSwing, 1.0f);
+    for (const double ms : { 0.1, 1.0, 10.0, 100.0 })
+        line (g, geo.attackX (ms), e, geo.attackX (ms), bottom, 1.0f);
+    for (const double ms : { 10.0, 100.0, 1000.0 })
+        line (g, geo.releaseX (ms), e, geo.releaseX (ms), bottom, 1.0f);
+
+    g.setColour (curveInk().withAlpha (0.35f));
+    const double divider = std::round (geo.dividerX());
+    line (g, divider, e, divider, bottom, 1.0f);
+
+    // A 400 ms burst of reduction and its release, drawn downwards.
+    const double a = geo.attackTime(), r = geo.releaseTime();
+    const double stripWidth = geo.envelope().getWidth();
+    const double depth = geo.burstDepth();
+    sketch.clear();
+    for (int n = 0; n <= 80; ++n)
+    {
+        const double px = left + 0.4 * stripWidth * n / 80.0;
+        const double py = compressing ? e + CurveGeometry::envelopeSwing * (1.0 - std::exp (-geo.attackAt (px) / a)) : e;
+        if (n == 0)
+            sketch.startNewSubPath (f (px), f (py));
+        else
+            sketch.lineTo (f (px), f (py));
+    }
+    for (int n = 0; n <= 120; ++n)
+    {
+        const double px = geo.dividerX() + 0.6 * stripWidth * n / 120.0;
+        const double t = geo.releaseAt (px) - 5.0;
+        const double py = compressing ? e + depth * std::exp (-std::max (t, 0.0) / r) : e;
+        sketch.lineTo (f (px), f (py));
+    }
+    g.setColour (curveInk());
+    g.strokePath (sketch, juce::PathStrokeType (1.3f));
+}
+
+void DynamicsView::paintHandles (juce::Graphics& g, const CurveGeometry& geo)
+{
+    const auto labelFont = font.withHeight (9.2f);
+    for (int handle = 0; handle < handleCount; ++handle)
+    {
+        const auto centre = geo.handlePosition (handle);
+        const bool active = handle == dragged || handle == hovered;
+        const float width = active ? 1.4f : 0.8f;
+
+        if (handle <= makeup)
+        {
+            const auto box = juce::Rectangle<float> (10.0f, 10.0f).withCentre (centre);
+            g.setColour (kl24::screen::lcdHi);
+            g.fillEllipse (box);
+            g.setColour (handle == makeup && ! active ? curveInk().withAlpha (0.7f) : curveInk());
+            g.drawEllipse (box, width);
+            g.setColour (curveInk());
+            g.setFont (labelFont);
+            g.drawText (labels[handle], box, juce::Justification::centred, false);
+        }
+        else
+        {
+            const auto box = juce::Rectangle<float> (9.0f, 9.0f).withCentre (centre);
+            g.setColour (kl24::screen::lcdHi);
+            g.fillEllipse (box);
+            g.setColour (curveInk());
+            g.drawEllipse (box, width);
+            g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (centre));
+        }
+    }
+}

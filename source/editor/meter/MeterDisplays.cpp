@@ -1,0 +1,107 @@
+#include "editor/meter/MeterDisplays.h"
+
+#include "editor/meter/AboutPage.h"
+#include "editor/meter/MeterPage.h"
+#include "editor/meter/ScreenTooltips.h"
+#include "editor/meter/SidechainPage.h"
+#include "editor/meter/VuReferenceMenu.h"
+#include "editor/screen/Geometry.h"
+#include "editor/screen/Palette.h"
+#include "editor/screen/ScreenChoice.h"
+
+namespace kl24::meter
+{
+MeterDisplays::MeterDisplays (KL24Processor& p, juce::Component& e, PageSource page)
+    : editor (e), currentPage (page ? std::move (page) : PageSource ([] { return 0; })), taps (p),
+      vuMeter (p, e), reduction (p, e), peaks (p, e), key (p)
+{
+}
+
+void MeterDisplays::setFontSource (ScreenText::FontSource font) { text = ScreenText (std::move (font)); }
+
+bool MeterDisplays::onMeterPage() const { return currentPage() == 0; }
+
+juce::Rectangle<int> MeterDisplays::vuBallistics() { return vuMeter.tick (onMeterPage()); }
+
+void MeterDisplays::followVuReference()
+{
+    if (vuMeter.referenceChanged())
+        chooseVuReference (taps.vuReference());
+}
+
+void MeterDisplays::updateGainReduction() { reduction.update(); }
+
+void MeterDisplays::updatePeakMeters (float dt) { peaks.update (dt); }
+
+void MeterDisplays::updateKeyLamp (double frameSeconds) { key.update (frameSeconds); }
+
+juce::Rectangle<int> MeterDisplays::repaintGainReduction()
+{
+    return onMeterPage() ? reduction.repaintChanged() : juce::Rectangle<int>();
+}
+
+juce::Rectangle<int> MeterDisplays::repaintPeakMeters() { return peaks.repaintChanged(); }
+
+void MeterDisplays::paintPeakMeters (juce::Graphics& g) const { peaks.paint (g, text.font (10.0f)); }
+
+void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
+{
+    const auto data = kl24::screen::data.toFloat();
+    g.setColour (kl24::screen::inkFaint);
+    g.fillRect (juce::Rectangle<float> (data.getX(), static_cast<float> (kl24::screen::footer.getY()) - 4.0f, data.getWidth(), 1.0f));
+
+    switch (page)
+    {
+        case 0:
+            paintMeterPage (g, text, { vuMeter.needleAngle(), reduction.shown() });
+            break;
+        case 2:
+            paintSidechainPage (g, text,
+                                { taps.externalSource(), taps.sidechainActive(), key.level(), key.lamp(), reduction.shown(),
+                                  [this] (size_t i) { return reduction.history (i); } });
+            break;
+        case 5:
+            paintAboutPage (g, text);
+            break;
+        default:
+            break;
+    }
+}
+
+juce::String MeterDisplays::screenTooltipAt (juce::Point<int> point, int page) const { return kl24::meter::screenTooltipAt (point, page); }
+
+void MeterDisplays::chooseVuReference (float reference)
+{
+    const float applied = vuMeter.applyReference (reference, onMeterPage());
+    if (vuReferenceChoice != nullptr)
+    {
+        vuReferenceChoice->valueText = vuReferenceText (applied);
+        vuReferenceChoice->repaint();
+    }
+}
+
+void MeterDisplays::showVuReferenceMenu()
+{
+    auto options = juce::PopupMenu::Options();
+    if (vuReferenceChoice != nullptr && vuReferenceChoice->isShowing())
+        options = options.withTargetComponent (vuReferenceChoice);
+
+    // The menu may answer after the editor (and this object, its member) has gone.
+    juce::Component::SafePointer<juce::Component> alive (&editor);
+    vuReferenceMenu (taps.vuReference()).showMenuAsync (options, [alive, this] (int result)
+    {
+        if (alive != nullptr)
+            vuReferenceChosen (result);
+    });
+}
+
+void MeterDisplays::vuReferenceChosen (int result)
+{
+    const auto reference = vuReferenceForItem (result);
+    if (! reference)
+        return;
+    chooseVuReference (*reference);
+    if (showMessage)
+        showMessage ("VU REFERENCE   " + vuReferenceText (vuMeter.appliedReference()));
+}
+} // namespace kl24::meter

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "editor/meter/ScreenText.h"
+
+namespace kl24::meter
+{
+/** What the METER page shows at one moment. */
+struct MeterPageState
+{
+    float needleAngle = 0.0f;
+    float gainReduction = 0.0f;
+};
+
+/** Draws the METER page: VU scale, needle, gain-reduction bar with its readout, scale and caption. */
+void paintMeterPage (juce::Graphics& g, const ScreenText& text, const MeterPageState& state);
+} // namespace kl24::meter

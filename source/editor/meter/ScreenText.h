@@ -1,0 +1,38 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+
+namespace kl24::meter
+{
+/** How every text is placed on the screen: in a rectangle, in the utility face, skipped when it lies
+    outside the clip region before any font is built. */
+class ScreenText
+{
+public:
+    /** Makes the utility face at a height. */
+    using FontSource = std::function<juce::Font (float)>;
+
+    /** Uses the screen's utility face. */
+    ScreenText();
+
+    explicit ScreenText (FontSource font);
+
+    /** Draws a text in a rectangle at a size (the face is 1.15 times that), truncated with an ellipsis. */
+    void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float size,
+               juce::Colour colour, juce::Justification justification) const;
+
+    /** Draws a page title at the top left of the content area. */
+    void title (juce::Graphics& g, const juce::String& text) const;
+
+    /** Whether a text in that rectangle would be drawn under the current clip. */
+    static bool visible (const juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** The utility face at a height. */
+    juce::Font font (float height) const { return fontSource (height); }
+
+private:
+    FontSource fontSource;
+};
+} // namespace kl24::meter

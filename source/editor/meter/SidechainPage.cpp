@@ -1,0 +1,87 @@
+#include "editor/meter/SidechainPage.h"
+
+#include "editor/screen/Geometry.h"
+#include "editor/screen/Palette.h"
+#include "ui/MakerColours.h"
+
+#include <cmath>
+
+namespace kl24::meter
+{
+namespace
+{
+using namespace kl24::screen;
+
+constexpr int historyPoints = 128;
+constexpr float historyHeight = 46.0f;
+constexpr float historyRange = 30.0f;
+
+void paintLamp (juce::Graphics& g, juce::Rectangle<float> d, const SidechainPageState& state)
+{
+    const auto lampColour = state.external ? kl24::ui::tolvaneRed : accent;
+    const float lamp = juce::jlimit (0.0f, 1.0f, state.keyLamp);
+    const juce::Rectangle<float> r (d.getX(), d.getY() + 19.5f, 10.0f, 5.0f);
+    g.setColour (ink.withAlpha (0.12f).interpolatedWith (lampColour, lamp));
+    g.fillRoundedRectangle (r, 1.0f);
+    g.setColour (ink.withAlpha (0.55f).interpolatedWith (lampColour, lamp));
+    g.drawRoundedRectangle (r, 1.0f, 0.8f);
+}
+
+void paintHistory (juce::Graphics& g, const ScreenText& text, juce::Rectangle<float> d, const SidechainPageState& state)
+{
+    const float top = d.getY() + 46.0f;
+    g.setColour (inkFaint);
+    for (const float y : { top, top + 15.333334f, top + 30.666668f, top + 46.0f })
+        g.fillRect (juce::Rectangle<float> (d.getX(), std::round (y), d.getWidth(), 1.0f));
+
+    if (state.history)
+    {
+        juce::Path trace;
+        for (int i = 0; i < historyPoints; ++i)
+        {
+            const float entry = state.history (static_cast<size_t> (i));
+            const float depth = std::isfinite (entry) ? juce::jlimit (0.0f, historyRange, entry) : 0.0f;
+            const juce::Point<float> p (d.getX() + static_cast<float> (i) * d.getWidth() / 127.0f,
+                                        top + depth / historyRange * historyHeight);
+            if (i == 0)
+                trace.startNewSubPath (p);
+            else
+                trace.lineTo (p);
+        }
+        g.setColour (accent);
+        g.strokePath (trace, juce::PathStrokeType (1.2f));
+    }
+
+    text.draw (g, "GR HISTORY  ~4.3 s", { d.getX(), top + 49.0f, 200.0f, 11.0f }, 8.5f, inkSoft, juce::Justification::centredLeft);
+}
+} // namespace
+
+juce::String keyLine (float keyLevel, float gainReduction)
+{
+    const auto key = keyLevel > -90.0f ? juce::String (keyLevel, 1) : juce::String ("--");
+    return "KEY " + key + " dBFS   GR " + juce::String (gainReduction, 1) + " dB";
+}
+
+void paintSidechainPage (juce::Graphics& g, const ScreenText& text, const SidechainPageState& state)
+{
+    const auto d = kl24::screen::data.toFloat();
+    text.title (g, "SIDECHAIN");
+    paintLamp (g, d, state);
+
+    const juce::String source = ! state.external ? "INTERNAL DETECTOR"
+                                : state.sidechainActive ? "EXTERNAL TRIGGER"
+                                                        : "EXTERNAL TRIGGER   NOT ROUTED";
+    text.draw (g, source, { d.getX() + 16.0f, d.getY() + 15.0f, d.getWidth() - 16.0f, 14.0f }, 11.0f, ink,
+               juce::Justification::centredLeft);
+    text.draw (g, keyLine (state.keyLevel, state.gainReduction), { d.getX(), d.getY() + 30.0f, d.getWidth(), 12.0f }, 9.5f,
+               inkSoft, juce::Justification::centredLeft);
+
+    paintHistory (g, text, d, state);
+
+    const juce::String status = ! state.external ? "Internal detector listens to this track"
+                                : state.sidechainActive ? "Listening to the sidechain input"
+                                                        : "Route a trigger to KL-24's sidechain input in your host";
+    text.draw (g, status, { d.getX(), d.getBottom() - 14.0f, d.getWidth(), 12.0f }, 8.5f, inkSoft,
+               juce::Justification::centredLeft);
+}
+} // namespace kl24::meter

@@ -1,0 +1,132 @@
+#include "editor/Tips.h"
+#include "editor/meter/ScreenText.h"
+#include "editor/meter/ScreenTooltips.h"
+#include "editor/meter/SidechainPage.h"
+#include "editor/screen/Geometry.h"
+#include "editor/screen/Palette.h"
+#include "editor/screen/ScreenFont.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace kl24::meter;
+
+TEST (ScreenTooltips, MetersOnEveryPageThenThePageContent)
+{
+    struct Case
+    {
+        int x, y, page;
+        const char* key; // empty: no tip
+    };
+    const Case cases[] = {
+        { 986, 218, 0, "IN meter" },   { 1034, 301, 4, "IN meter" },    { 1000, 250, 2, "IN meter" },
+        { 985, 250, 0, "" },           { 1035, 250, 0, "" },            { 1000, 302, 0, "" },
+        { 1093, 218, 6, "OUT meter" }, { 1142, 301, 1, "OUT meter" },   { 1143, 250, 0, "" },
+        { 500, 100, 2, "Sidechain page" }, { 421, 33, 2, "Sidechain page" }, { 733, 100, 2, "" },
+        { 577, 80, 0, "VU face" },     { 437, 49, 0, "VU face" },       { 425, 40, 0, "" },
+        { 500, 133, 0, "Gain-reduction bar" }, // the bar
+        { 690, 130, 0, "Gain-reduction bar" }, // the readout
+        { 640, 147, 0, "Gain-reduction bar" }, // the "30" under the bar
+        { 500, 158, 0, "Gain-reduction bar" }, // the caption
+        { 500, 164, 0, "" },                   // below the content area
+        { 577, 80, 1, "" },            { 577, 80, 5, "" },              { 500, 100, 3, "" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto tip = screenTooltipAt ({ c.x, c.y }, c.page);
+        const juce::String key (c.key);
+        EXPECT_EQ (tip, key.isEmpty() ? juce::String() : kl24::tips::lookup (key)) << c.x << "," << c.y << " page " << c.page;
+        if (key.isNotEmpty())
+        {
+            EXPECT_TRUE (tip.isNotEmpty()) << key;
+        }
+    }
+}
+
+TEST (ScreenText, SkipsTextsOutsideTheClipBeforeBuildingAFont)
+{
+    int fontsBuilt = 0;
+    const ScreenText text ([&] (float height)
+                           {
+                               ++fontsBuilt;
+                               return kl24::screen::utilityFont (height);
+                           });
+    juce::Image image (juce::Image::ARGB, 100, 40, true);
+    juce::Graphics g (image);
+    g.reduceClipRegion (0, 0, 20, 20);
+
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        bool drawn;
+    };
+    const Case cases[] = {
+        { { 30.0f, 0.0f, 20.0f, 10.0f }, false },
+        { { 22.0f, 0.0f, 20.0f, 10.0f }, false }, // grown by 2 it ends where the clip begins
+        { { 21.5f, 0.0f, 20.0f, 10.0f }, true },  // rounded outwards to 21, grown to 19
+        { { 0.0f, 21.5f, 20.0f, 10.0f }, true },
+        { { 0.0f, 22.0f, 20.0f, 10.0f }, false },
+        { { 5.0f, 5.0f, 10.0f, 10.0f }, true },
+    };
+    for (const auto& c : cases)
+    {
+        fontsBuilt = 0;
+        text.draw (g, "123", c.area, 10.0f, kl24::screen::ink, juce::Justification::centredLeft);
+        EXPECT_EQ (fontsBuilt, c.drawn ? 1 : 0) << c.area.toString();
+    }
+
+    // The face is 1.15 times the size asked for.
+    float asked = 0.0f;
+    const ScreenText measuring ([&] (float height)
+                                {
+                                    asked = height;
+                                    return kl24::screen::utilityFont (height);
+                                });
+    measuring.draw (g, "x", { 0.0f, 0.0f, 10.0f, 10.0f }, 10.0f, kl24::screen::ink, juce::Justification::centred);
+    EXPECT_FLOAT_EQ (asked, 11.5f);
+}
+
+TEST (SidechainPage, HistoryTraceClipsAtTheFootOfItsGrid)
+{
+    const auto data = kl24::screen::data;
+    const int top = data.getY() + 46;
+    const auto draw = [&] (float entry)
+    {
+        juce::Image image (juce::Image::RGB, 760, 200, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        SidechainPageState state;
+        state.history = [entry] (size_t) { return entry; };
+        paintSidechainPage (g, ScreenText(), state);
+        return image;
+    };
+    const auto traceRow = [&] (const juce::Image& image)
+    {
+        // The row where the trace crosses the middle of the grid: the most accent-blue pixel.
+        const int x = data.getCentreX();
+        int best = -1;
+        float bestBlue = 0.0f;
+        for (int y = top - 3; y <= top + 49; ++y)
+        {
+            const auto pixel = image.getPixelAt (x, y);
+            const float blue = pixel.getFloatBlue() - pixel.getFloatRed();
+            if (blue > bestBlue)
+            {
+                bestBlue = blue;
+                best = y;
+            }
+        }
+        return best;
+    };
+
+    struct Case
+    {
+        float entry;
+        int row;
+    };
+    const Case cases[] = { { 0.0f, top }, { 15.0f, top + 23 }, { 30.0f, top + 46 }, { 45.0f, top + 46 }, { 300.0f, top + 46 } };
+    for (const auto& c : cases)
+        EXPECT_NEAR (traceRow (draw (c.entry)), c.row, 1) << c.entry;
+}
+} // namespace
