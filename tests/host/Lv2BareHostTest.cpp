@@ -134,13 +134,22 @@ TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersWithLabelsDefaultsAndRanges)
 
 TEST_F (Lv2Bundle, IsFiledAsACompressorWithItsDescriptionAndLicence)
 {
+    Node rdfType (lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"));
+    for (const auto* type : { LV2_CORE__Plugin, LV2_CORE__CompressorPlugin })
+    {
+        Node typeNode (lilv_new_uri (world, type));
+        EXPECT_TRUE (lilv_world_ask (world, lilv_plugin_get_uri (plugin), rdfType.node, typeNode.node)) << type;
+    }
+
+    // The class a host files it under, with the LV2 class tree known as hosts know it.
+    Node core (lilv_new_file_uri (world, nullptr, KL24_LV2_CORE_BUNDLE));
+    lilv_world_load_bundle (world, core.node);
+    lilv_world_load_specifications (world);
+    lilv_world_load_plugin_classes (world);
     const LilvPluginClass* pluginClass = lilv_plugin_get_class (plugin);
     ASSERT_NE (pluginClass, nullptr);
     EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (pluginClass)), LV2_CORE__CompressorPlugin);
-
-    Node rdfType (lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"));
-    Node pluginType (lilv_new_uri (world, LV2_CORE__Plugin));
-    EXPECT_TRUE (lilv_world_ask (world, lilv_plugin_get_uri (plugin), rdfType.node, pluginType.node));
+    EXPECT_STREQ (lilv_node_as_string (lilv_plugin_class_get_label (pluginClass)), "Compressor Plugin");
 
     const auto text = [this] (const char* predicate) -> std::string
     {
