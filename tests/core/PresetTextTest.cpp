@@ -170,7 +170,7 @@ TEST_F (PresetFileText, WidenedValuesOfOlderFilesReadExactly)
              { "knee", "6" }, { "makeup", "0" }, { "sidechainHPF", "0" }, { "drive", "0" }, { "contour", "0" }, { "air", "0" },
              { "sidechainGain", "0" }, { "sidechainSource", "0" }, { "warmth", "0" }, { "adaptiveRecovery", "0" }, { "mix", "100" },
              { "link", "100" }, { "smoothPeak", "1" }, { "driveComp", "1" }, { "sidechainSlope", "0" } })
-        text << "  <PARAM id=\"" << id << "\" value=\"" << value << "\"/>\r\n";
+        text << "  <PARAM id=\"" << id.c_str() << "\" value=\"" << value << "\"/>\r\n";
     for (const auto& c : cases)
         text << "  <PARAM id=\"" << c.id << "\" value=\"" << c.text << "\"/>\r\n";
     text << "</KL24State>\r\n";
