@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# The main job: set up, build the plug-ins and tools, and render a generated signal.
+# The main job: set up, build the plug-ins and tools, and show the compressor at work on a
+# generated loop: build/demo/ gets the renders, the gain-reduction plot and an editor picture.
+# Extra arguments go to both renders of kl24-render (e.g. --seconds 4 or --set threshold=-30).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -16,4 +18,5 @@ echo
 echo "Built plug-ins:"
 ls -d build/KL24_artefacts/Release/VST3/*.vst3 build/KL24_artefacts/Release/LV2/*.lv2 build/KL24_artefacts/Release/Standalone/*
 echo
-./build/tools/render/kl24-render "$@"
+
+bash scripts/demo.sh "$@"

@@ -1,5 +1,6 @@
 // Cost of processBlock per stereo sample at 48 kHz in 512-sample float blocks, as a host calls it.
 #include "PluginProcessor.h"
+#include "dynamics/Compressor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +18,21 @@ void set (KL24Processor& processor, const char* id, float value)
     parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
 }
 
+// A second of a tone with noise at about -6 dBFS, looped.
+juce::AudioBuffer<float> makeMaterial()
+{
+    juce::AudioBuffer<float> material (2, 48000);
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
+    for (int i = 0; i < material.getNumSamples(); ++i)
+    {
+        const double t = i / fs;
+        material.setSample (0, i, static_cast<float> (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)) + noise (rng));
+        material.setSample (1, i, static_cast<float> (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t)) + noise (rng));
+    }
+    return material;
+}
+
 void run (benchmark::State& state, bool coloured)
 {
     KL24Processor processor;
@@ -30,16 +46,7 @@ void run (benchmark::State& state, bool coloured)
     }
     processor.prepareToPlay (fs, blockSize);
 
-    // A second of a tone with noise at about -6 dBFS, looped.
-    juce::AudioBuffer<float> material (2, 48000);
-    std::mt19937 rng (3);
-    std::uniform_real_distribution<float> noise (-0.1f, 0.1f);
-    for (int i = 0; i < material.getNumSamples(); ++i)
-    {
-        const double t = i / fs;
-        material.setSample (0, i, static_cast<float> (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)) + noise (rng));
-        material.setSample (1, i, static_cast<float> (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 330.0 * t)) + noise (rng));
-    }
+    const auto material = makeMaterial();
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -57,12 +64,51 @@ void run (benchmark::State& state, bool coloured)
     state.counters["reduction dB"] = processor.gainReductionDb.load();
 }
 
+// The same cases on the engine alone, with the settings the processor hands it (the parameters'
+// defaults and the values set above) and the same float blocks: the processor's share is the
+// difference.
+void runEngine (benchmark::State& state, bool coloured)
+{
+    tolvane::dynamics::CompressorParameters p;
+    p.threshold = -18.0;
+    p.smoothPeak = true; // on by default in the plug-in
+    p.driveComp = true;
+    if (coloured)
+    {
+        p.drive = 100.0;
+        p.warmth = 50.0;
+        p.air = 50.0;
+    }
+    tolvane::dynamics::Compressor engine;
+    engine.prepare (fs, 2, p);
+
+    const auto material = makeMaterial();
+    juce::AudioBuffer<float> block (2, blockSize);
+    int position = 0;
+    for (auto _ : state)
+    {
+        for (int c = 0; c < 2; ++c)
+            block.copyFrom (c, 0, material, c, position, blockSize);
+        position = (position + blockSize) % (material.getNumSamples() - blockSize);
+        engine.setParameters (p, false);
+        engine.process (block.getArrayOfWritePointers(), 2, blockSize, static_cast<const float* const*> (nullptr), 0);
+        benchmark::DoNotOptimize (block.getReadPointer (0));
+    }
+    state.counters["ns/stereo sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+                                                             benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["reduction dB"] = engine.getGainReductionDb();
+}
+
 void BM_ProcessBlockCompressing (benchmark::State& state) { run (state, false); }
 void BM_ProcessBlockColoured (benchmark::State& state) { run (state, true); }
+void BM_EngineOnlyCompressing (benchmark::State& state) { runEngine (state, false); }
+void BM_EngineOnlyColoured (benchmark::State& state) { runEngine (state, true); }
 } // namespace
 
 BENCHMARK (BM_ProcessBlockCompressing);
+BENCHMARK (BM_EngineOnlyCompressing);
 BENCHMARK (BM_ProcessBlockColoured);
+BENCHMARK (BM_EngineOnlyColoured);
 
 int main (int argc, char** argv)
 {

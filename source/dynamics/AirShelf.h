@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dynamics/Lanes.h"
+#include "dynamics/SampleSteps.h"
 
 namespace tolvane::dynamics
 {
@@ -19,11 +20,15 @@ struct AirShelf
     };
 
     /** Filters one sample. */
-    double process (double y, State& s) const noexcept
+    double process (double y, State& s) const noexcept { return step (y, s.z1, s.z2); }
+
+    /** One sample of one channel, or of two channels side by side in a pair. */
+    template <typename V>
+    V step (V y, V& z1, V& z2) const noexcept
     {
-        const double yf = b0 * y + s.z1;
-        s.z1 = flushed (b1 * y - a1 * yf + s.z2);
-        s.z2 = flushed (b2 * y - a2 * yf);
+        const V yf = b0 * y + z1;
+        z1 = flushed (b1 * y - a1 * yf + z2);
+        z2 = flushed (b2 * y - a2 * yf);
         return yf;
     }
 
@@ -31,16 +36,10 @@ struct AirShelf
     void processPairs (const double* const (&y)[2], double* const (&out)[2], int count, State& left, State& right) const noexcept
     {
         using lanes::Pair;
-        const Pair cb0 { b0, b0 }, cb1 { b1, b1 }, cb2 { b2, b2 }, ca1 { a1, a1 }, ca2 { a2, a2 };
-        const Pair floor { 1e-30, 1e-30 }, zero { 0.0, 0.0 };
-        auto flushedPair = [&] (Pair x) { return lanes::select (lanes::absolute (x) < floor, zero, x); };
         Pair z1 { left.z1, right.z1 }, z2 { left.z2, right.z2 };
         for (int i = 0; i < count; ++i)
         {
-            const Pair in { y[0][i], y[1][i] };
-            const Pair yf = cb0 * in + z1;
-            z1 = flushedPair (cb1 * in - ca1 * yf + z2);
-            z2 = flushedPair (cb2 * in - ca2 * yf);
+            const Pair yf = step (Pair { y[0][i], y[1][i] }, z1, z2);
             out[0][i] = yf[0];
             out[1][i] = yf[1];
         }
@@ -50,5 +49,6 @@ struct AirShelf
 
 private:
     static double flushed (double x) noexcept { return x < 1e-30 && x > -1e-30 ? 0.0 : x; }
+    static lanes::Pair flushed (lanes::Pair x) noexcept { return sampleSteps::flushedPair (x, 1e-30); }
 };
 } // namespace tolvane::dynamics

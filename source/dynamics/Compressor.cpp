@@ -272,10 +272,12 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
             Li = std::max (Li, std::abs (k[c]));
         }
 
-        // External key, never trimmed; its filters run whether or not it is selected.
+        // External key, never trimmed; its filters run whether or not it is selected (a channel
+        // without input whose filter has come to rest gives exactly 0).
         const double e0 = nsc >= 1 ? readSample (static_cast<double> (sidechain[0][n])) : 0.0;
         const double e1 = nsc >= 2 ? readSample (static_cast<double> (sidechain[1][n])) : 0.0;
-        const double x[maxChannels] = { externalKey[0].process (e0, g, S), externalKey[1].process (e1, g, S) };
+        const double x[maxChannels] = { nsc < 1 && externalKey[0].isAtRest() ? 0.0 : externalKey[0].process (e0, g, S),
+                                        nsc < 2 && externalKey[1].isAtRest() ? 0.0 : externalKey[1].process (e1, g, S) };
         const double Le = std::max (std::abs (x[0]), std::abs (x[1]));
         const double Lk = blend (Li, Le, E);
 

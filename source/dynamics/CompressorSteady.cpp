@@ -16,7 +16,7 @@ using namespace sampleSteps;
 // processBlock; only the order of work differs: the steps without feedback run over a run of
 // samples at a time, so the detector's recursions are short loops with nothing else in their way.
 template <typename Sample>
-void Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain,
+[[gnu::target_clones ("avx2", "default")]] void Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain,
                                 int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
 {
     using namespace smoothed;
@@ -31,57 +31,75 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
     double x[maxChannels][steadyLength];
     double pk[maxChannels][steadyLength], linkedMs[maxChannels][steadyLength];
 
-    // Input, keys and mean squares.
+    // External key, never trimmed; its filters run whether or not it is selected. A channel without
+    // input whose filter has come to rest gives exactly 0.
+    double externalLevel[steadyLength];
+    for (int c = 0; c < maxChannels; ++c)
     {
-        SidechainHighPass internal[maxChannels] = { channelState[0].internalKey, channelState[1].internalKey };
-        SidechainHighPass ext[maxChannels] = { externalKey[0], externalKey[1] };
-        double peak[maxChannels] = { channelState[0].inputPeak, channelState[1].inputPeak };
-        double ms[maxChannels] = { channelState[0].meanSquare, channelState[1].meanSquare };
+        auto& filter = externalKey[static_cast<std::size_t> (c)];
+        if (c >= nsc && filter.isAtRest())
+        {
+            std::fill (x[c], x[c] + count, 0.0);
+            continue;
+        }
+        SidechainHighPass running = filter;
+        for (int i = 0; i < count; ++i)
+            x[c][i] = running.process (c < nsc ? readSample (static_cast<double> (sidechain[c][first + i])) : 0.0, g, S);
+        filter = running;
+    }
+    for (int i = 0; i < count; ++i)
+        externalLevel[i] = std::max (std::abs (x[0][i]), std::abs (x[1][i]));
+
+    // Input, keys and mean squares, both channels side by side in the lanes of a pair. A mono
+    // signal runs in both lanes from the same state, so that the stereo maximum of the two lanes is
+    // the mono value; only lane 0 is kept then.
+    {
+        using lanes::Pair;
+        const int second = nch == 2 ? 1 : 0;
+        auto pairOf = [second] (const auto& left, const auto& right) { return Pair { left, second == 1 ? right : left }; };
+        const auto& a = channelState[0];
+        const auto& b = channelState[1];
+        Pair s1 = pairOf (a.internalKey.s1, b.internalKey.s1), s2 = pairOf (a.internalKey.s2, b.internalKey.s2);
+        Pair peak = pairOf (a.inputPeak, b.inputPeak), ms = pairOf (a.meanSquare, b.meanSquare);
         double keyMax = keyMaximum;
+        const Sample* const left = channels[0] + first;
+        const Sample* const right = channels[second] + first;
         for (int i = 0; i < count; ++i)
         {
-            const int n = first + i;
-            double Li = 0.0;
-            for (int c = 0; c < nch; ++c)
-            {
-                d[c][i] = readSample (static_cast<double> (channels[c][n]));
-                t[c][i] = d[c][i] * tg;
-                peak[c] = std::max (peak[c], std::abs (t[c][i]));
-                k[c][i] = internal[c].process (t[c][i], g, S);
-                Li = std::max (Li, std::abs (k[c][i]));
-            }
-            const double e0 = nsc >= 1 ? readSample (static_cast<double> (sidechain[0][n])) : 0.0;
-            const double e1 = nsc >= 2 ? readSample (static_cast<double> (sidechain[1][n])) : 0.0;
-            x[0][i] = ext[0].process (e0, g, S);
-            x[1][i] = ext[1].process (e1, g, S);
-            const double Le = std::max (std::abs (x[0][i]), std::abs (x[1][i]));
+            const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
+            const Pair trimmed = dry * tg;
+            peak = larger (peak, lanes::absolute (trimmed));
+            const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
+            const Pair keyLevel = lanes::absolute (key);
+            const double Li = largerLane (keyLevel);
+            const double Le = externalLevel[i];
             keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
 
-            double msMax = 0.0;
-            for (int c = 0; c < nch; ++c)
+            const Pair level = blend (keyLevel, Le, E) * sg;
+            const Pair power = level * level;
+            ms = power + (ms - power) * msCoefficient;
+            ms = floored (ms, stateFloor);
+            const double msMax = largerLane (ms);
+
+            const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
+            const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
+            const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
+            for (int c = 0; c < 2; ++c)
             {
-                const double level = blend (std::abs (k[c][i]), Le, E) * sg;
-                const double p = level * level;
-                ms[c] = p + (ms[c] - p) * msCoefficient;
-                if (ms[c] < stateFloor)
-                    ms[c] = 0.0;
-                msMax = std::max (msMax, ms[c]);
-            }
-            for (int c = 0; c < nch; ++c)
-            {
-                const double ak = std::abs (k[c][i]);
-                const double l = linked ? Li : ak + (Li - ak) * linkAmount;
-                pk[c][i] = blend (l, Le, E) * sg;
-                linkedMs[c][i] = linked ? msMax : ms[c] + (msMax - ms[c]) * linkAmount;
+                d[c][i] = dry[c];
+                t[c][i] = trimmed[c];
+                k[c][i] = key[c];
+                pk[c][i] = detectorPeak[c];
+                linkedMs[c][i] = detectorMs[c];
             }
         }
-        for (int c = 0; c < maxChannels; ++c)
+        for (int c = 0; c < nch; ++c)
         {
             auto& state = channelState[static_cast<std::size_t> (c)];
-            state.internalKey = internal[c];
+            state.internalKey.s1 = s1[c];
+            state.internalKey.s2 = s2[c];
             state.inputPeak = peak[c];
             state.meanSquare = ms[c];
-            externalKey[static_cast<std::size_t> (c)] = ext[c];
         }
         keyMaximum = keyMax;
     }
@@ -90,8 +108,9 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
     double gains[maxChannels][steadyLength], envelopes[maxChannels][steadyLength];
     {
         // A second channel that starts where the first did and sees the same input ends where it ends.
+        // Linked channels always see the same input.
         bool shared = nch == 2 && channelState[1].detector.sameAs (channelState[0].detector);
-        for (int i = 0; shared && i < count; ++i)
+        for (int i = 0; shared && ! linked && i < count; ++i)
             shared = isExactly (pk[0][i], pk[1][i]) && isExactly (linkedMs[0][i], linkedMs[1][i]);
         const int computed = shared ? 1 : nch;
 
@@ -101,13 +120,14 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
         const double slopeNow = value (slope), kneeWidth = value (knee), makeupNow = value (makeup);
         const double attackCoefficient = value (attack), releaseNow = value (release);
         const double adaptiveAmount = (1.0 - E) * value (adaptive);
-        double det[steadyLength], r[steadyLength];
+        double r[steadyLength];
         for (int c = 0; c < computed; ++c)
         {
             auto& s = channelState[static_cast<std::size_t> (c)].detector;
             double peakHold = s.peakHold;
             int holdCounter = s.holdCounter;
             double detMax = detectorMaximum;
+            // Level: peak hold, smooth peak, RMS share; then the logarithm over the run.
             for (int i = 0; i < count; ++i)
             {
                 const double p = pk[c][i];
@@ -124,69 +144,50 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
                 {
                     peakHold = p + (peakHold - p) * holdRelease;
                 }
-                if (peakHold < stateFloor)
-                    peakHold = 0.0;
-                det[i] = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
-            }
-            // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
-            if (! isExactly (rmsShare, 0.0))
-                for (int i = 0; i < count; ++i)
+                peakHold = floored (peakHold, stateFloor);
+                double level = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
+                // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
+                if (! isExactly (rmsShare, 0.0))
                 {
                     const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
-                    det[i] = det[i] + (rms - det[i]) * rmsShare;
+                    level = level + (rms - level) * rmsShare;
                 }
-            for (int i = 0; i < count; ++i)
-            {
-                detMax = std::max (detMax, det[i]);
+                detMax = std::max (detMax, level);
+                r[i] = std::max (level, levelFloor);
             }
             s.peakHold = peakHold;
             s.holdCounter = holdCounter;
             detectorMaximum = detMax;
-
-            for (int i = 0; i < count; ++i)
-                r[i] = std::max (det[i], levelFloor);
             fastmath::log10Block (r, r, count);
-            for (int i = 0; i < count; ++i)
-                r[i] = 20.0 * r[i] - thresholdNow;
-            if (kneeWidth <= 0.0)
-            {
-                for (int i = 0; i < count; ++i)
-                    r[i] = slopeNow * std::max (r[i], 0.0);
-            }
-            else
-            {
-                const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
-                for (int i = 0; i < count; ++i)
-                {
-                    const double o = r[i];
-                    const double inKnee = slopeNow * (o + half) * (o + half) / twice;
-                    r[i] = o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
-                }
-            }
 
+            // Gain computer, adaptive release and envelope.
+            const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
+            auto reduction = [=] (double o) {
+                if (kneeWidth <= 0.0)
+                    return slopeNow * std::max (o, 0.0);
+                const double inKnee = slopeNow * (o + half) * (o + half) / twice;
+                return o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
+            };
             double average = s.adaptiveAverage, envelope = s.envelope;
             for (int i = 0; i < count; ++i)
             {
-                average = r[i] + (average - r[i]) * adaptiveCoefficient;
-                if (average < stateFloor)
-                    average = 0.0;
+                const double target = reduction (20.0 * r[i] - thresholdNow);
+                average = target + (average - target) * adaptiveCoefficient;
+                average = floored (average, stateFloor);
                 double releaseCoefficient = releaseNow;
                 if (! isExactly (adaptiveAmount, 0.0))
                 {
                     const double m = 1.0 + 2.0 * adaptiveAmount * std::min (average / 12.0, 1.0);
                     releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), releaseCap);
                 }
-                const double coefficient = envelope < r[i] ? attackCoefficient : releaseCoefficient;
-                envelope = r[i] + (envelope - r[i]) * coefficient;
-                if (envelope < levelFloor)
-                    envelope = 0.0;
+                const double coefficient = envelope < target ? attackCoefficient : releaseCoefficient;
+                envelope = target + (envelope - target) * coefficient;
+                envelope = floored (envelope, levelFloor);
                 envelopes[c][i] = envelope;
+                gains[c][i] = (makeupNow - envelope) / 20.0;
             }
             s.adaptiveAverage = average;
             s.envelope = envelope;
-
-            for (int i = 0; i < count; ++i)
-                gains[c][i] = (makeupNow - envelopes[c][i]) / 20.0;
             fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)
@@ -227,25 +228,68 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
         }
     }
 
-    // The air shelf runs every sample, on both channels at once.
-    double coloured[maxChannels][steadyLength], shelved[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
-        for (int i = 0; i < count; ++i)
-            coloured[c][i] = (clean[c][i] + deviation[c][i]) * compensation;
-    if (nch == 2)
-        airShelf.processPairs ({ coloured[0], coloured[1] }, { shelved[0], shelved[1] }, count, channelState[0].air,
-                               channelState[1].air);
-    else
-        for (int i = 0; i < count; ++i)
-            shelved[0][i] = airShelf.process (coloured[0][i], channelState[0].air);
-
-    double wet[maxChannels][steadyLength];
-    for (int c = 0; c < nch; ++c)
+    // Air shelf (it runs every sample), dry/wet mix, output gain, safety clip, bypass and key
+    // listening, both channels side by side; mono as in the input loop.
+    double coloured[maxChannels][steadyLength], wet[maxChannels][steadyLength];
+    {
+        using lanes::Pair;
+        double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
+        for (int c = 0; c < nch; ++c)
+        {
+            auto& state = channelState[static_cast<std::size_t> (c)];
+            state.dry.pushRun (d[c], dry[c], count);
+            state.trimmed.pushRun (t[c], trimmed[c], count);
+        }
+        const int second = nch == 2 ? 1 : 0;
+        const auto& airLeft = channelState[0].air;
+        const auto& airRight = channelState[static_cast<std::size_t> (second)].air;
+        Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
+        auto clipped = [F] (Pair v) {
+            for (int l = 0; l < 2; ++l)
+                v[l] = v[l] + (safetyClip (v[l]) - v[l]) * F;
+            return v;
+        };
+        Sample* const left = channels[0] + first;
+        Sample* const right = channels[second] + first;
         for (int i = 0; i < count; ++i)
         {
-            const double y = coloured[c][i];
-            wet[c][i] = isExactly (airAmount, 0.0) ? y : y + (shelved[c][i] - y) * airAmount;
+            auto both = [i, second] (const double (&values)[maxChannels][steadyLength]) {
+                return Pair { values[0][i], values[second][i] };
+            };
+            const Pair y = (both (clean) + both (deviation)) * compensation;
+            const Pair shelved = airShelf.step (y, z1, z2);
+            const Pair ya = isExactly (airAmount, 0.0) ? y : y + (shelved - y) * airAmount;
+            for (int c = 0; c < 2; ++c)
+            {
+                coloured[c][i] = y[c];
+                wet[c][i] = ya[c];
+            }
+
+            const Pair dDry = both (dry), dTrim = both (trimmed);
+            Pair m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
+            m *= og;
+            if (! isExactly (F, 0.0))
+                m = clipped (m);
+
+            // At A = 1 the interpolation would round; the wet signal must pass bit for bit.
+            Pair out = isExactly (A, 1.0) ? m : isExactly (A, 0.0) ? dDry : dDry + (m - dDry) * A;
+
+            if (! isExactly (L, 0.0))
+            {
+                // A mono key feeds both channels; a missing one gives silence.
+                const Pair kx { nsc >= 1 ? x[0][i] : 0.0, nsc >= 2 ? x[1][i] : nsc == 1 ? x[0][i] : 0.0 };
+                Pair kk = blend (both (k), kx, E) * sg;
+                if (! isExactly (F, 0.0))
+                    kk = clipped (kk);
+                out = isExactly (L, 1.0) ? kk : out + (kk - out) * L;
+            }
+            // Mono: the right pointer is the left one, and lane 0 is written last.
+            right[i] = static_cast<Sample> (out[1]);
+            left[i] = static_cast<Sample> (out[0]);
         }
+        for (int c = 0; c < nch; ++c)
+            channelState[static_cast<std::size_t> (c)].air = { z1[c], z2[c] };
+    }
 
     if (telemetryOn)
         for (int i = 0; i < count; ++i)
@@ -265,39 +309,11 @@ void Compressor::processSteady (Sample* const* channels, int nch, int first, int
                 history.endSample();
         }
 
-    for (int c = 0; c < nch; ++c)
-    {
-        auto& state = channelState[static_cast<std::size_t> (c)];
-        double dry[steadyLength], trimmed[steadyLength];
-        state.dry.pushRun (d[c], dry, count);
-        state.trimmed.pushRun (t[c], trimmed, count);
-        Sample* const output = channels[c] + first;
-        for (int i = 0; i < count; ++i)
-        {
-            const double ya = wet[c][i], dDry = dry[i], dTrim = trimmed[i];
-            double m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;
-            m *= og;
-            if (! isExactly (F, 0.0))
-                m = m + (safetyClip (m) - m) * F;
-
-            double out = isExactly (A, 1.0) ? m : isExactly (A, 0.0) ? dDry : dDry + (m - dDry) * A;
-
-            if (! isExactly (L, 0.0))
-            {
-                const double kx = c < nsc ? x[c][i] : nsc == 1 ? x[0][i] : 0.0;
-                double kk = blend (k[c][i], kx, E) * sg;
-                if (! isExactly (F, 0.0))
-                    kk = kk + (safetyClip (kk) - kk) * F;
-                out = isExactly (L, 1.0) ? kk : out + (kk - out) * L;
-            }
-            output[i] = static_cast<Sample> (out);
-        }
-    }
-
-    double D = 0.0;
+    double largest[steadyLength], delayed[steadyLength];
     for (int i = 0; i < count; ++i)
-        D = reductionDelay.push (nch == 2 ? std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i])
-                                          : std::max (0.0, envelopes[0][i]));
+        largest[i] = nch == 2 ? std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i]) : std::max (0.0, envelopes[0][i]);
+    reductionDelay.pushRun (largest, delayed, count);
+    const double D = delayed[count - 1];
     gainReductionDb = isExactly (A, 0.0)   ? 0.0
                       : isExactly (A, 1.0) ? D
                                            : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace tolvane::dynamics
 {
@@ -25,17 +27,31 @@ struct DelayLine
         return out;
     }
 
-    /** push for count samples in turn: out[i] = push (in[i]). */
+    /** push for count samples in turn: out[i] = push (in[i]); in and out must not overlap. */
     void pushRun (const double* in, double* out, int count) noexcept
     {
-        auto p = static_cast<std::size_t> (position);
-        for (int i = 0; i < count; ++i)
+        const auto n = static_cast<std::size_t> (std::max (count, 0));
+        if (position == 0 && n == 2 * size)
         {
-            out[i] = values[p];
-            values[p] = in[i];
-            p = (p + 1) & (size - 1);
+            // The usual run, in copies of a fixed size: out gets the stored values, oldest first,
+            // then the first half of the input; the second half is stored, again from slot 0.
+            std::memcpy (out, values.data(), size * sizeof (double));
+            std::memcpy (out + size, in, size * sizeof (double));
+            std::memcpy (values.data(), in + size, size * sizeof (double));
+            return;
         }
-        position = static_cast<std::int32_t> (p);
+
+        // The stored values oldest first, followed by the input: out is its start, and its last N
+        // values are stored oldest first from slot 0, so that later runs take the usual path.
+        std::array<double, size> ordered;
+        for (std::size_t j = 0; j < size; ++j)
+            ordered[j] = values[(static_cast<std::size_t> (position) + j) & (size - 1)];
+        auto joined = [&] (std::size_t k) { return k < size ? ordered[k] : in[k - size]; };
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = joined (i);
+        for (std::size_t j = 0; j < size; ++j)
+            values[j] = joined (n + j);
+        position = 0;
     }
 
     void clear() noexcept

@@ -5,6 +5,7 @@
 
 #include "dynamics/Exactly.h"
 #include "dynamics/FastTanh.h"
+#include "dynamics/SampleSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,6 +82,7 @@ namespace
             {
                 const double* t = phaseTapPairs + p * stride;
                 Quad evenOdd = broadcast<Quad> (0.0);
+#pragma GCC unroll 16
                 for (int i = 0; i < 32; i += 2)
                     evenOdd += loadQuad (t + 2 * i) * loadQuad (history + 2 * i);
                 const Pair even = low (evenOdd) + BothLanes::load (t, 32) * BothLanes::load (history, 32);
@@ -111,6 +113,7 @@ namespace
         [[gnu::target ("avx2")]] Pair decimate (const double* window, const double* reversedTapPairs) noexcept
         {
             Quad first = broadcast<Quad> (0.0), second = broadcast<Quad> (0.0);
+#pragma GCC unroll 32
             for (int i = 0; i + 3 < 129; i += 4)
             {
                 first += loadQuad (reversedTapPairs + 2 * i) * loadQuad (window + 2 * i);
@@ -416,7 +419,7 @@ struct DriveKernels
                 Pair value = isExactly (warmth, 0.0) ? symmetric[p]
                                                      : symmetric[p] + ((asymmetric[p] - dc) - symmetric[p]) * broadcast<Pair> (warmth);
                 value *= broadcast<Pair> (drive);
-                dc = lanes::select (lanes::absolute (dc) < broadcast<Pair> (flushLevel), broadcast<Pair> (0.0), dc);
+                dc = sampleSteps::flushedPair (dc, flushLevel);
                 BothLanes::store (oversampled, osPos, value);
                 BothLanes::store (oversampled, osPos + Stage::numTaps, value);
 
@@ -432,16 +435,13 @@ struct DriveKernels
                 osPos = osPos + 1 == Stage::numTaps ? 0 : osPos + 1;
             }
             inPos = inPos + 1 == Stage::inputLength ? 0 : inPos + 1;
-            for (int l = 0; l < 2; ++l)
-            {
-                auto& c = s.channels[static_cast<std::size_t> (l)];
-                clean[l][i] = c.dry.push (x[l][i]);
-                deviation[l][i] = filtered[l];
-            }
+            deviation[0][i] = filtered[0];
+            deviation[1][i] = filtered[1];
         }
         for (int l = 0; l < 2; ++l)
         {
             auto& c = s.channels[static_cast<std::size_t> (l)];
+            c.dry.pushRun (x[l], clean[l], count);
             c.dcState = dc[l];
             c.silenceCount = silence[l];
             c.inputPosition = inPos;
@@ -494,11 +494,11 @@ void DriveStage::processPairs (const double* const (&x)[2], double* const (&clea
         BothLanes::store (inputHistory.data(), pos, in);
         BothLanes::store (inputHistory.data(), pos + inputLength, in);
         pos = pos + 1 == inputLength ? 0 : pos + 1;
-        for (int l = 0; l < 2; ++l)
-        {
-            clean[l][i] = channels[static_cast<std::size_t> (l)].dry.push (x[l][i]);
-            deviation[l][i] = 0.0;
-        }
+    }
+    for (int l = 0; l < 2; ++l)
+    {
+        channels[static_cast<std::size_t> (l)].dry.pushRun (x[l], clean[l], count);
+        std::fill (deviation[l], deviation[l] + count, 0.0);
     }
     const int osPos = (channels[0].oversampledPosition + oversampling * count) % numTaps;
     for (int l = 0; l < 2; ++l)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "dynamics/Exactly.h"
+#include "dynamics/Lanes.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <type_traits>
 
 /** Small steps the engine's sample loops share. */
 namespace tolvane::dynamics::sampleSteps
@@ -19,6 +22,52 @@ inline double readSample (double x) noexcept
     return std::isfinite (x) ? std::clamp (x, -sampleLimit, sampleLimit) : 0.0;
 }
 
+// The floors below are almost never reached while a signal plays. They are tested with a branch
+// rather than a select: a select would put the comparison on the recursion's critical path, where
+// the next sample waits for it.
+
+/** x, or 0 when x is below floor. */
+[[gnu::always_inline]] inline double floored (double x, double floor) noexcept
+{
+    if (__builtin_expect (x < floor, 0))
+        return 0.0;
+    return x;
+}
+
+/** Each lane of x, or 0 where it is below floor. */
+[[gnu::always_inline]] inline lanes::Pair floored (lanes::Pair x, double floor) noexcept
+{
+    if (__builtin_expect (x[0] < floor || x[1] < floor, 0))
+        return lanes::select (x < floor, lanes::Pair {}, x);
+    return x;
+}
+
+/** Each lane of x, or 0 where its magnitude is below floor. */
+[[gnu::always_inline]] inline lanes::Pair flushedPair (lanes::Pair x, double floor) noexcept
+{
+    const auto small = lanes::absolute (x) < floor;
+    if (__builtin_expect (small[0] != 0 || small[1] != 0, 0))
+        return lanes::select (small, lanes::Pair {}, x);
+    return x;
+}
+
+/** readSample on both channels of a pair. */
+inline lanes::Pair readSample (lanes::Pair x) noexcept
+{
+    using lanes::Pair;
+    const Pair limit { sampleLimit, sampleLimit };
+    // as std::clamp: the lower bound, else the upper bound, else the value
+    const Pair clamped = lanes::select (x < -limit, -limit, lanes::select (limit < x, limit, x));
+    const auto finite = lanes::absolute (x) <= std::numeric_limits<double>::max();
+    return lanes::select (finite, clamped, Pair {});
+}
+
+/** std::max lane by lane: b where a < b, else a. */
+inline lanes::Pair larger (lanes::Pair a, lanes::Pair b) noexcept { return lanes::select (a < b, b, a); }
+
+/** The larger lane of a pair as std::max (std::max (0.0, lane 0), lane 1) gives it. */
+inline double largerLane (lanes::Pair a) noexcept { return std::max (std::max (0.0, a[0]), a[1]); }
+
 inline double decibelsToGain (double db) noexcept { return std::pow (10.0, db / 20.0); }
 inline double gainToDecibels (double gain) noexcept { return 20.0 * std::log10 (std::max (gain, levelFloor)); }
 
@@ -29,6 +78,22 @@ inline double blend (double a, double b, double t) noexcept
         return a;
     if (isExactly (t, 1.0))
         return b;
+    return a + (b - a) * t;
+}
+
+/** blend on both lanes of a pair, towards one value or towards another pair. */
+template <typename B>
+inline lanes::Pair blend (lanes::Pair a, B b, double t) noexcept
+{
+    if (isExactly (t, 0.0))
+        return a;
+    if (isExactly (t, 1.0))
+    {
+        if constexpr (std::is_same_v<B, double>)
+            return lanes::Pair { b, b };
+        else
+            return b;
+    }
     return a + (b - a) * t;
 }
 } // namespace tolvane::dynamics::sampleSteps

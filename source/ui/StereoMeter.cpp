@@ -74,17 +74,16 @@ void drawHousing (juce::Graphics& g)
     g.fillRoundedRectangle (-6.3f, 0.8f, 12.6f, 57.4f, 0.7f);
 }
 
-void drawSegment (juce::Graphics& g, juce::Rectangle<float> cell, juce::Colour colour, juce::Colour unlit,
-                  bool lit, float pixel)
+void drawUnlitSegment (juce::Graphics& g, juce::Rectangle<float> cell, juce::Colour unlit, float pixel)
 {
     g.setColour (unlit);
     g.fillRoundedRectangle (cell, 0.2f);
     g.setColour (juce::Colours::white.withAlpha (0.035f));
     g.fillRect (cell.withHeight (juce::jmin (pixel, cell.getHeight())));
+}
 
-    if (! lit)
-        return;
-
+void drawLitSegment (juce::Graphics& g, juce::Rectangle<float> cell, juce::Colour colour)
+{
     g.setColour (colour.withAlpha (0.09f));
     g.fillRoundedRectangle (cell.expanded (0.38f), 0.5f);
 
@@ -96,6 +95,20 @@ void drawSegment (juce::Graphics& g, juce::Rectangle<float> cell, juce::Colour c
 
     g.setColour (colour.interpolatedWith (juce::Colours::white, 0.5f).withAlpha (0.65f));
     g.fillRect (cell.getX() + 0.4f, cell.getY() + 0.35f, cell.getWidth() - 0.8f, 0.4f);
+}
+
+void drawSegment (juce::Graphics& g, juce::Rectangle<float> cell, juce::Colour colour, juce::Colour unlit,
+                  bool lit, float pixel)
+{
+    drawUnlitSegment (g, cell, unlit, pixel);
+    if (lit)
+        drawLitSegment (g, cell, colour);
+}
+
+juce::AffineTransform designTransform (juce::Rectangle<float> area)
+{
+    return juce::AffineTransform::scale (area.getWidth() / designWidth, area.getHeight() / designHeight)
+        .translated (area.getCentreX(), area.getY());
 }
 
 void drawClipLamp (juce::Graphics& g, bool clipped)
@@ -204,8 +217,7 @@ void drawStereoMeter (juce::Graphics& g, juce::Rectangle<float> area, bool mirro
 
     const juce::Graphics::ScopedSaveState saved (g);
     const float scaleY = area.getHeight() / designHeight;
-    g.addTransform (juce::AffineTransform::scale (area.getWidth() / designWidth, scaleY)
-                        .translated (area.getCentreX(), area.getY()));
+    g.addTransform (designTransform (area));
 
     drawHousing (g);
 
@@ -216,5 +228,46 @@ void drawStereoMeter (juce::Graphics& g, juce::Rectangle<float> area, bool mirro
 
     drawClipLamp (g, channels[0].clip > 0.0f || channels[1].clip > 0.0f);
     drawScale (g, mirrored, font);
+}
+
+juce::Rectangle<float> stereoMeterBounds (juce::Rectangle<float> area) noexcept
+{
+    // Housing and shadow, both scale sides with their numbers, and the legend under the scale.
+    return juce::Rectangle<float> (-33.0f, -1.0f, 66.0f, 71.0f).transformedBy (designTransform (area));
+}
+
+void drawStereoMeterBase (juce::Graphics& g, juce::Rectangle<float> area, bool mirrored, const juce::Font& font,
+                          juce::Colour accent)
+{
+    if (area.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    const float scaleY = area.getHeight() / designHeight;
+    g.addTransform (designTransform (area));
+
+    drawHousing (g);
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < segmentCount; ++i)
+            drawUnlitSegment (g, segmentCell (c, i), unlitColour (i, accent), 1.0f / scaleY);
+    drawClipLamp (g, false);
+    drawScale (g, mirrored, font);
+}
+
+void drawStereoMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const std::array<MeterChannel, 2>& channels,
+                            juce::Colour accent)
+{
+    if (area.isEmpty())
+        return;
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (designTransform (area));
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < segmentCount; ++i)
+            if (meterSegmentLit (channels[(size_t) c], i))
+                drawLitSegment (g, segmentCell (c, i), segmentColour (i, accent));
+    if (channels[0].clip > 0.0f || channels[1].clip > 0.0f)
+        drawClipLamp (g, true);
 }
 } // namespace tamsel

@@ -43,4 +43,15 @@ juce::Range<float> meterTickSpan (bool mirrored) noexcept;
 /** Draws a two-channel LED peak meter with peak hold, clip lamp and dBFS scale, scaled into the area. */
 void drawStereoMeter (juce::Graphics& g, juce::Rectangle<float> area, bool mirrored, const juce::Font& font,
                       const std::array<MeterChannel, 2>& channels, juce::Colour accent);
+
+/** Everything a meter in that area draws, scale numbers and legend included. */
+juce::Rectangle<float> stereoMeterBounds (juce::Rectangle<float> area) noexcept;
+
+/** The part of a meter that no level changes: housing, unlit segments, dark clip lamp and scale. */
+void drawStereoMeterBase (juce::Graphics& g, juce::Rectangle<float> area, bool mirrored, const juce::Font& font,
+                          juce::Colour accent);
+
+/** What the levels light, drawn over drawStereoMeterBase: lit and hold segments and the clip lamp. */
+void drawStereoMeterLights (juce::Graphics& g, juce::Rectangle<float> area, const std::array<MeterChannel, 2>& channels,
+                            juce::Colour accent);
 } // namespace tamsel

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -48,13 +49,30 @@ protected:
     void SetUp() override
     {
         world = lilv_world_new();
-        LilvNode* bundle = lilv_new_file_uri (world, nullptr, (std::string (KL24_LV2_BUNDLE) + "/").c_str());
-        lilv_world_load_bundle (world, bundle);
-        lilv_node_free (bundle);
+        // With LV2_PATH set, the plug-in is found there as a host finds it (an installed package);
+        // otherwise the built bundle is loaded.
+        const char* searchPath = std::getenv ("LV2_PATH");
+        if (searchPath != nullptr && *searchPath != '\0')
+        {
+            lilv_world_load_all (world);
+        }
+        else
+        {
+            LilvNode* bundle = lilv_new_file_uri (world, nullptr, (std::string (KL24_LV2_BUNDLE) + "/").c_str());
+            lilv_world_load_bundle (world, bundle);
+            lilv_node_free (bundle);
+        }
 
         Node uri (lilv_new_uri (world, KL24_LV2_URI));
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri.node);
         ASSERT_NE (plugin, nullptr) << "the bundle describes " << KL24_LV2_URI;
+        if (searchPath != nullptr && *searchPath != '\0')
+        {
+            char* bundlePath = lilv_file_uri_parse (lilv_node_as_uri (lilv_plugin_get_bundle_uri (plugin)), nullptr);
+            const std::string found (bundlePath);
+            lilv_free (bundlePath);
+            ASSERT_EQ (found.rfind (std::string (searchPath) + "/", 0), 0u) << found << " is not under LV2_PATH " << searchPath;
+        }
         // lilv reads the plug-in's data file on first use.
         EXPECT_GT (lilv_plugin_get_num_ports (plugin), 0u);
     }

@@ -21,17 +21,22 @@ class HostedPlugin : public ::testing::TestWithParam<Format>
 protected:
     void SetUp() override
     {
+        // KL24_VST3_BUNDLE and LV2_PATH in the environment point at an installed copy instead of the build's.
         if (GetParam() == Format::vst3)
         {
+            const auto bundle = juce::SystemStats::getEnvironmentVariable ("KL24_VST3_BUNDLE", KL24_VST3_BUNDLE);
             auto format = std::make_unique<juce::VST3PluginFormat>();
-            format->findAllTypesForFile (descriptions, KL24_VST3_BUNDLE);
+            format->findAllTypesForFile (descriptions, bundle);
             manager.addFormat (format.release());
+            ASSERT_EQ (descriptions.size(), 1) << "the bundle " << bundle << " holds one plug-in";
+            EXPECT_EQ (descriptions[0]->fileOrIdentifier, bundle);
         }
         else
         {
+            const auto folder = juce::SystemStats::getEnvironmentVariable (
+                "LV2_PATH", juce::File (KL24_LV2_BUNDLE).getParentDirectory().getFullPathName());
             auto format = std::make_unique<juce::LV2PluginFormat>();
-            const juce::File bundle (KL24_LV2_BUNDLE);
-            format->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            format->searchPathsForPlugins (juce::FileSearchPath (folder), false, false);
             format->findAllTypesForFile (descriptions, KL24_LV2_URI);
             manager.addFormat (format.release());
         }

@@ -124,3 +124,18 @@ TEST (ReductionBar, LightsOneSegmentPerRoundedDecibelUpToThirty)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F (GainReductionTest, ReadsZeroWithinASecondOfTheHostStopping)
+{
+    compressHard (30);
+    meter.update();
+    ASSERT_GT (meter.shown(), 30.0f);
+    makeStale();
+    for (int pass = 0; pass < 30; ++pass)
+        meter.update();
+    EXPECT_EQ (meter.text(), "0.0");
+    EXPECT_EQ (GainReductionMeter::litSegments (meter.shown()), 0);
+}
+} // namespace

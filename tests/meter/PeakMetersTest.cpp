@@ -1,6 +1,7 @@
 #include "MeterFixture.h"
 
 #include "editor/meter/PanelPeakMeters.h"
+#include "editor/screen/ScreenFont.h"
 #include "ui/StereoMeter.h"
 
 #include <cmath>
@@ -184,5 +185,63 @@ TEST_F (PeakMetersTest, RepaintsAMeterOnlyWhenItsSegmentsChange)
     auto slightly = base;
     slightly[0].level = 0.105f; // within the same segment
     EXPECT_EQ (PanelPeakMeters::segmentState (slightly), PanelPeakMeters::segmentState (base));
+}
+} // namespace
+
+namespace
+{
+/** The panel region with both meters, painted at a pixel scale over an opaque steel-grey. */
+juce::Image paintMeters (float scale, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::RGB, juce::roundToInt (220 * scale), juce::roundToInt (110 * scale), true);
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::translation (-960.0f, -212.0f).scaled (scale));
+    g.fillAll (juce::Colour (0xffb9bfc1));
+    draw (g);
+    return image;
+}
+
+TEST_F (PeakMetersTest, CachedDrawingMatchesTheMeterDrawnWhole)
+{
+    const auto font = kl24::screen::utilityFont (10.0f);
+    struct Case
+    {
+        const char* what;
+        float inLeft, inRight, outLeft, outRight;
+    };
+    const Case cases[] = { { "silent", 0.0f, 0.0f, 0.0f, 0.0f },
+                           { "playing", 0.3f, 0.25f, 0.12f, 0.1f },
+                           { "clipping", 1.2f, 0.6f, 0.9f, 1.0f } };
+    for (const float scale : { 1.0f, 1.25f, 2.0f })
+        for (const auto& c : cases)
+        {
+            processor.inputPeak[0].store (c.inLeft);
+            processor.inputPeak[1].store (c.inRight);
+            processor.outputPeak[0].store (c.outLeft);
+            processor.outputPeak[1].store (c.outRight);
+            meters.update (0.5f); // leaves the holds above the levels
+
+            const auto cached = paintMeters (scale, [&] (juce::Graphics& g) { meters.paint (g, font); });
+            const auto whole = paintMeters (scale, [&] (juce::Graphics& g)
+            {
+                g.addTransform (juce::AffineTransform::scale (1.2f).translated (943.24f, 228.6f));
+                tamsel::drawStereoMeter (g, { 37.0f, 0.0f, 16.8f, 59.0f }, true, font, meters.input(), juce::Colour (0xff42b9ff));
+                tamsel::drawStereoMeter (g, { 148.0f, 0.0f, 16.8f, 59.0f }, false, font, meters.output(), juce::Colour (0xff42b9ff));
+            });
+
+            int worst = 0, differing = 0;
+            for (int y = 0; y < whole.getHeight(); ++y)
+                for (int x = 0; x < whole.getWidth(); ++x)
+                {
+                    const auto a = cached.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+                    const int d = std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()),
+                                              std::abs (a.getBlue() - b.getBlue()) });
+                    worst = std::max (worst, d);
+                    differing += d > 2 ? 1 : 0;
+                }
+            // Rounding of the intermediate image and antialiased edges only, never a misplaced part.
+            EXPECT_LE (worst, 12) << c.what << " at " << scale;
+            EXPECT_LT (differing, whole.getWidth() * whole.getHeight() / 200) << c.what << " at " << scale;
+        }
 }
 } // namespace

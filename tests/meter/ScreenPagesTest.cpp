@@ -1,5 +1,7 @@
 #include "editor/Tips.h"
+#include "editor/meter/MeterPage.h"
 #include "editor/meter/ScreenText.h"
+#include "editor/meter/VuFace.h"
 #include "editor/meter/ScreenTooltips.h"
 #include "editor/meter/SidechainPage.h"
 #include "editor/screen/Geometry.h"
@@ -7,6 +9,8 @@
 #include "editor/screen/ScreenFont.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -128,5 +132,45 @@ TEST (SidechainPage, HistoryTraceClipsAtTheFootOfItsGrid)
     const Case cases[] = { { 0.0f, top }, { 15.0f, top + 23 }, { 30.0f, top + 46 }, { 45.0f, top + 46 }, { 300.0f, top + 46 } };
     for (const auto& c : cases)
         EXPECT_NEAR (traceRow (draw (c.entry)), c.row, 1) << c.entry;
+}
+} // namespace
+
+namespace
+{
+juce::Image paintPage (const kl24::meter::MeterPageState& state)
+{
+    juce::Image image (juce::Image::RGB, 760, 200, true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colours::white);
+    kl24::meter::paintMeterPage (g, kl24::meter::ScreenText(), state);
+    return image;
+}
+
+TEST (MeterPage, DrawsTheNeedleAtItsAngle)
+{
+    using namespace kl24::meter;
+    // Pivot and radius from the face's definition: a 48 degree arc over the scale, 26 below the face top.
+    const double radius = (705.4 - 448.6) / 2.0 / std::sin (24.0 * juce::MathConstants<double>::pi / 180.0);
+    const juce::Point<double> pivot (577.0, 49.0 + 26.0 + radius);
+    const float angles[] = { restAngle, -0.2f, 0.0f, zeroVuAngle, 0.3f, endStop };
+    for (const float drawn : angles)
+    {
+        const auto image = paintPage ({ drawn, 0.0f });
+        for (const float probe : angles)
+        {
+            // Just inside the scale arc, where no tick or label is drawn.
+            // The darkest pixel around the probe: an antialiased 1.2 pixel line darkens one of them.
+            const auto p = juce::Point<double> (pivot.x + (radius - 5.0) * std::sin (probe),
+                                                pivot.y - (radius - 5.0) * std::cos (probe)).roundToInt();
+            float brightness = 1.0f;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    brightness = std::min (brightness, image.getPixelAt (p.x + dx, p.y + dy).getBrightness());
+            if (juce::exactlyEqual (probe, drawn))
+                EXPECT_LT (brightness, 0.6f) << "needle at " << drawn;
+            else
+                EXPECT_GT (brightness, 0.9f) << "needle at " << drawn << ", probe " << probe;
+        }
+    }
 }
 } // namespace

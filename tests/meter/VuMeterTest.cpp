@@ -3,6 +3,7 @@
 #include "editor/meter/MeterDisplays.h"
 #include "editor/meter/VuFace.h"
 #include "editor/meter/VuReferenceMenu.h"
+#include "editor/screen/Geometry.h"
 #include "editor/screen/ScreenChoice.h"
 
 #include <cmath>
@@ -298,5 +299,35 @@ TEST_F (VuMeterTest, MenuListsTheFourReferencesAndAppliesTheChosenOne)
         displays.vuReferenceChosen (result);
     EXPECT_EQ (processor.vuReference.load(), -10.0f);
     EXPECT_EQ (messages.size(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST_F (VuMeterTest, ScreenContentFollowsThePage)
+{
+    processor.vuReference.store (-18.0f);
+    const auto data = kl24::screen::data;
+    const int ruleRow = kl24::screen::footer.getY() - 4;
+    for (int shown = 0; shown <= 6; ++shown)
+    {
+        juce::Image image (juce::Image::RGB, 760, 200, true);
+        {
+            juce::Graphics g (image);
+            g.fillAll (juce::Colours::white);
+            displays.paintScreenContent (g, shown);
+        }
+        int inked = 0;
+        for (int y = data.getY(); y < data.getBottom(); ++y)
+            for (int x = data.getX(); x < data.getRight(); ++x)
+                if (image.getPixelAt (x, y).getBrightness() < 0.9f)
+                    ++inked;
+        // The rule above the footer on every page; the content only on the pages drawn here.
+        EXPECT_LT (image.getPixelAt (data.getCentreX(), ruleRow).getBrightness(), 0.95f) << shown;
+        if (shown == 0 || shown == 2 || shown == 5)
+            EXPECT_GT (inked, 100) << shown;
+        else
+            EXPECT_EQ (inked, 0) << shown;
+    }
 }
 } // namespace

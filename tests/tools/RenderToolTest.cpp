@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -40,17 +41,28 @@ protected:
         return result;
     }
 
-    juce::File writeWav (const juce::String& name, double sampleRate, int channels, int length, bool floatingPoint = true)
+    juce::File writeWav (const juce::String& name, double sampleRate, int channels, int length, bool floatingPoint = true,
+                         float level = 0.1f)
     {
         const auto file = folder.getChildFile (name);
+        file.deleteFile(); // a FileOutputStream appends
         juce::AudioBuffer<float> buffer (channels, length);
         for (int c = 0; c < channels; ++c)
             for (int i = 0; i < length; ++i)
-                buffer.setSample (c, i, 0.1f * std::sin (0.05f * (float) i + (float) c));
-        juce::WavAudioFormat wav;
+                buffer.setSample (c, i, level * std::sin (0.05f * (float) i + (float) c));
+        std::unique_ptr<juce::AudioFormat> format;
+        if (file.hasFileExtension ("aiff"))
+            format = std::make_unique<juce::AiffAudioFormat>();
+        else
+            format = std::make_unique<juce::WavAudioFormat>();
         auto stream = std::make_unique<juce::FileOutputStream> (file);
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (stream.get(), sampleRate, (unsigned) channels, floatingPoint ? 32 : 16, {}, 0));
+            format->createWriterFor (stream.get(), sampleRate, (unsigned) channels, floatingPoint ? 32 : 16, {}, 0));
+        if (writer == nullptr)
+        {
+            ADD_FAILURE() << "cannot write " << name;
+            return file;
+        }
         stream.release();
         writer->writeFromAudioSampleBuffer (buffer, 0, length);
         return file;
@@ -176,6 +188,190 @@ TEST_F (RenderTool, BadInputEndsWithOneMessageAndWritesNothing)
         EXPECT_FALSE (output.exists());
         EXPECT_EQ (input.loadFileAsString(), inputBefore) << "the input is never touched";
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0) << "no temporary left behind";
+    }
+}
+
+// A header that promises more than the file holds, as a cut-off download or a full disk leaves it.
+class DamagedFiles : public RenderTool
+{
+protected:
+    // The first sample's byte offset, found by the chunk's tag: after "data" and its size in a WAV,
+    // after "SSND", its size, offset and block size in an AIFF.
+    static juce::int64 sampleStart (const juce::MemoryBlock& bytes, bool aiff)
+    {
+        const juce::String tag = aiff ? "SSND" : "data";
+        const auto* data = static_cast<const char*> (bytes.getData());
+        for (size_t i = 0; i + 4 <= bytes.getSize(); ++i)
+            if (std::memcmp (data + i, tag.toRawUTF8(), 4) == 0)
+                return static_cast<juce::int64> (i) + (aiff ? 16 : 8);
+        return -1;
+    }
+
+    // Keeps the header and `keptBytes` of sample data.
+    juce::File cutOff (const juce::File& whole, const juce::String& name, juce::int64 keptBytes)
+    {
+        juce::MemoryBlock bytes;
+        whole.loadFileAsData (bytes);
+        const auto start = sampleStart (bytes, whole.hasFileExtension ("aiff"));
+        EXPECT_GT (start, 0);
+        const auto cut = folder.getChildFile (name);
+        cut.replaceWithData (bytes.getData(), static_cast<size_t> (start + keptBytes));
+        return cut;
+    }
+};
+
+TEST_F (DamagedFiles, ACutOffFileIsRenderedToItsRealEndWithAWarning)
+{
+    // 30 s announced, 4800 frames (0.1 s) present; a half frame at the end is no frame.
+    struct Case
+    {
+        const char* extension;
+        int bitsPerSample;
+        int extraBytes;
+    };
+    const Case cases[] = { { "wav", 16, 0 }, { "wav", 32, 3 }, { "aiff", 16, 1 } };
+    const double rate = 48000.0;
+    const int announced = 30 * 48000;
+    const int present = 4800;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.extension) + ", " + juce::String (c.bitsPerSample) + " bits, " + juce::String (c.extraBytes) + " extra bytes");
+        const juce::String ext (c.extension);
+        const bool floating = c.bitsPerSample == 32;
+        const int bytesPerFrame = 2 * c.bitsPerSample / 8;
+        const auto whole = writeWav ("whole." + ext, rate, 2, announced, floating);
+        const auto intact = writeWav ("intact." + ext, rate, 2, present, floating);
+        const auto damaged = cutOff (whole, "damaged." + ext, (juce::int64) present * bytesPerFrame + c.extraBytes);
+
+        const auto fromDamaged = folder.getChildFile ("from-damaged.wav");
+        const auto fromIntact = folder.getChildFile ("from-intact.wav");
+        auto result = run ({ damaged.getFullPathName(), "-o", fromDamaged.getFullPathName(), "--set", "threshold=-30" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("warning")) << result.output;
+        EXPECT_TRUE (result.output.contains (juce::String (announced) + " frames (30.000 s)")) << result.output;
+        EXPECT_TRUE (result.output.contains (juce::String (present) + " frames (0.100 s)")) << result.output;
+
+        result = run ({ intact.getFullPathName(), "-o", fromIntact.getFullPathName(), "--set", "threshold=-30" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_FALSE (result.output.contains ("warning")) << result.output;
+        EXPECT_TRUE (fromDamaged.hasIdenticalContentTo (fromIntact)) << "the frames that are there render as from a sound file";
+        EXPECT_EQ (read (fromDamaged)->lengthInSamples, present);
+
+        // A cut-off key is read the same way, and said so.
+        result = run ({ intact.getFullPathName(), "-s", damaged.getFullPathName(), "--set", "sidechainSource=External" });
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains ("The sidechain file " + damaged.getFullPathName() + " is damaged")) << result.output;
+    }
+}
+
+TEST_F (DamagedFiles, WhatHoldsNoFrameIsRefusedByName)
+{
+    const auto whole = writeWav ("whole.wav", 48000.0, 2, 48000, false);
+    const auto headerOnly = cutOff (whole, "header-only.wav", 3);
+    const auto subfolder = folder.getChildFile ("takes.wav");
+    ASSERT_TRUE (subfolder.createDirectory());
+    const auto output = folder.getChildFile ("out.wav");
+
+    struct Case
+    {
+        juce::File input;
+        const char* message;
+    };
+    const Case cases[] = {
+        { headerOnly, "48000 frames (1.000 s) but the file ends before the first frame" },
+        { subfolder, "is a folder, not an audio file" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.input.getFileName());
+        const auto result = run ({ c.input.getFullPathName(), "-o", output.getFullPathName() });
+        EXPECT_EQ (result.exitCode, 1);
+        EXPECT_TRUE (result.output.startsWith ("kl24-render: The input " + c.input.getFullPathName())) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_FALSE (output.exists());
+    }
+}
+
+TEST_F (RenderTool, SeveralFilesRenderAsSingleRunsAndABrokenOneIsReportedAlone)
+{
+    const auto drums = writeWav ("drums.wav", 48000.0, 2, 30000, true, 0.8f);
+    const auto bass = writeWav ("bass.aiff", 44100.0, 1, 20000, false, 0.5f);
+    const auto broken = folder.getChildFile ("broken.wav");
+    ASSERT_TRUE (broken.replaceWithText ("RIFF but not really"));
+    const auto batchFolder = folder.getChildFile ("batch");
+    const auto singleFolder = folder.getChildFile ("single");
+    ASSERT_TRUE (singleFolder.createDirectory());
+    const juce::StringArray settings { "--preset", "Drums/Bus Glue", "--set", "threshold=-24 dB" };
+
+    auto arguments = juce::StringArray { drums.getFullPathName(), broken.getFullPathName(), bass.getFullPathName(), "-o",
+                                         batchFolder.getFullPathName() };
+    arguments.addArray (settings);
+    const auto batch = run (arguments);
+    EXPECT_EQ (batch.exitCode, 1) << batch.output;
+    EXPECT_TRUE (batch.output.contains ("broken.wav FAILED: The input " + broken.getFullPathName() + " is not an audio file")) << batch.output;
+    EXPECT_TRUE (batch.output.contains ("rendered 2 of 3 files into " + batchFolder.getFullPathName() + "; 1 failed")) << batch.output;
+    EXPECT_FALSE (batchFolder.getChildFile ("broken.wav").exists());
+    EXPECT_EQ (batchFolder.findChildFiles (juce::File::findFilesAndDirectories, false).size(), 2) << "nothing else, no temporary";
+
+    for (const auto& input : { drums, bass })
+    {
+        SCOPED_TRACE (input.getFileName());
+        const auto output = input.getFileNameWithoutExtension() + ".wav";
+        EXPECT_TRUE (batch.output.contains (input.getFileName() + " -> " + batchFolder.getChildFile (output).getFullPathName() + "   peak"))
+            << "one summary line per file:\n" << batch.output;
+
+        auto single = juce::StringArray { input.getFullPathName(), "-o", singleFolder.getChildFile (output).getFullPathName() };
+        single.addArray (settings);
+        const auto result = run (single);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (batchFolder.getChildFile (output).hasIdenticalContentTo (singleFolder.getChildFile (output)));
+        EXPECT_FALSE (result.output.contains ("max  0.00 dB")) << "the settings compress: " << result.output;
+    }
+}
+
+TEST_F (RenderTool, RenderingIntoAFolderNeverWritesOverAnInput)
+{
+    const auto take = writeWav ("take.wav", 48000.0, 2, 4800);
+    const auto other = writeWav ("other.aiff", 48000.0, 2, 4800, false);
+    const auto twin = writeWav ("other.wav", 48000.0, 1, 2400);
+    const auto before = take.loadFileAsString() + other.loadFileAsString() + twin.loadFileAsString();
+    const auto out = folder.getChildFile ("out");
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        juce::StringArray messages;
+        int exitCode;
+    };
+    const Case cases[] = {
+        // The inputs' own folder: take.wav and other.wav would land on themselves; other.aiff on other.wav.
+        { { take.getFullPathName(), other.getFullPathName(), twin.getFullPathName(), "--output-dir", folder.getFullPathName() },
+          { "take.wav FAILED: Not rendered: its output " + take.getFullPathName() + " would overwrite an input file",
+            "other.aiff FAILED: Not rendered: its output " + twin.getFullPathName() + " would overwrite an input file",
+            "rendered 0 of 3 files" },
+          1 },
+        // Two inputs with one name: the second is refused, the first rendered.
+        { { other.getFullPathName(), twin.getFullPathName(), "-o", out.getFullPathName() },
+          { "other.wav FAILED: Not rendered: its output " + out.getChildFile ("other.wav").getFullPathName() + " is already the output of other.aiff",
+            "rendered 1 of 2 files" },
+          1 },
+        // A single input into a folder named with a trailing slash, made on the way.
+        { { take.getFullPathName(), "-o", folder.getChildFile ("fresh").getFullPathName() + "/" },
+          { "take.wav -> " + folder.getChildFile ("fresh/take.wav").getFullPathName(), "rendered 1 of 1 file into" },
+          0 },
+        { { take.getFullPathName(), take.getFullPathName(), "-o", out.getFullPathName() }, { "is given twice" }, 2 },
+        { { take.getFullPathName(), other.getFullPathName(), "-o", out.getFullPathName(), "--gr-plot", "gr.png" },
+          { "--gr-plot names one file" }, 2 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        const auto result = run (c.arguments);
+        EXPECT_EQ (result.exitCode, c.exitCode) << result.output;
+        for (const auto& message : c.messages)
+            EXPECT_TRUE (result.output.contains (message)) << result.output;
+        EXPECT_EQ (take.loadFileAsString() + other.loadFileAsString() + twin.loadFileAsString(), before) << "inputs are never touched";
+        EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0);
     }
 }
 } // namespace

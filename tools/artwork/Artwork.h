@@ -29,4 +29,10 @@ juce::String productLogoSvg (const Lettering& lettering);
 
 /** The maker's mark SVG, drawn in panel coordinates. */
 juce::String makerMarkSvg (const Lettering& lettering);
+
+/** The application icon SVG: the model number and the logo's three stripes on a dark enamel plate. */
+juce::String appIconSvg (const Lettering& lettering);
+
+/** `svg` drawn into a square PNG image `size` pixels wide. */
+juce::Image renderSvg (const juce::String& svg, int size);
 } // namespace kl24::artwork

@@ -162,4 +162,52 @@ juce::String makerMarkSvg (const Lettering& lettering)
     body << "  <path fill=\"#262B2E\" d=\"" << svgPathData (audio) << "\"/>\n";
     return document (body, { 0.0f, 0.0f, 1160.0f, 329.0f }, "Tolvane Audio");
 }
+
+juce::String appIconSvg (const Lettering& lettering)
+{
+    // The logo's model number and stripes, enlarged to fill a rounded plate with a steel rim, so that
+    // the stripes still read at 48 pixels.
+    constexpr float size = 256.0f;
+    constexpr float margin = 34.0f;
+    auto model = lettering.text ("Black", "KL-24", 30.0f, -0.01f);
+    const float scale = (size - 2.0f * margin) / model.getBounds().getWidth();
+    model.applyTransform (juce::AffineTransform::scale (scale).translated (margin, 70.0f));
+
+    const float thickness = 13.0f;
+    const float pitch = 19.0f;
+    const float firstTop = model.getBounds().getBottom() + 16.0f;
+    const char* fills[] { "#F4D35E", "#9B248C", "#3D6FA8" };
+    juce::String stripes;
+    for (int i = 0; i < 3; ++i)
+    {
+        const float top = firstTop + (float) i * pitch;
+        const float bottom = top + thickness;
+        const float end = size - margin - (float) i * pitch; // the slanted ends line up on one diagonal
+        stripes << element ("stripe", fills[i], quad ({ margin, top }, { end, top }, { end - thickness, bottom }, { margin, bottom }));
+    }
+
+    juce::String body;
+    body << "  <defs>\n"
+         << "    <linearGradient id=\"rim\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+         << "<stop offset=\"0\" stop-color=\"#E4E7E5\"/><stop offset=\"1\" stop-color=\"#8D9396\"/></linearGradient>\n"
+         << "    <linearGradient id=\"plate\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
+         << "<stop offset=\"0\" stop-color=\"#343B3F\"/><stop offset=\"1\" stop-color=\"#1B1F22\"/></linearGradient>\n"
+         << "  </defs>\n"
+         << "  <rect class=\"rim\" x=\"6\" y=\"6\" width=\"244\" height=\"244\" rx=\"46\" fill=\"url(#rim)\"/>\n"
+         << "  <rect class=\"plate\" x=\"14\" y=\"14\" width=\"228\" height=\"228\" rx=\"39\" fill=\"url(#plate)\"/>\n"
+         << element ("model", "#EEF0EC", model) << stripes;
+    return document (body, { 0.0f, 0.0f, size, size }, "KL-24 Studio Compressor");
+}
+
+juce::Image renderSvg (const juce::String& svg, int size)
+{
+    juce::Image image (juce::Image::ARGB, size, size, true);
+    if (const auto xml = juce::parseXML (svg))
+        if (const auto drawable = juce::Drawable::createFromSVG (*xml))
+        {
+            juce::Graphics g (image);
+            drawable->drawWithin (g, image.getBounds().toFloat(), juce::RectanglePlacement::centred, 1.0f);
+        }
+    return image;
+}
 } // namespace kl24::artwork

@@ -7,8 +7,11 @@ namespace kl24::render
 juce::String usage()
 {
     return "usage: kl24-render [INPUT] [-o OUTPUT.wav] [options]\n"
+           "       kl24-render INPUT... -o FOLDER [options]\n"
            "  INPUT                 WAV, AIFF, FLAC or Ogg Vorbis; without it a generated drum-and-bass loop\n"
-           "  -o, --output FILE     write the processed audio as 32-bit float WAV (latency removed)\n"
+           "  -o, --output FILE     write the processed audio as 32-bit float WAV (latency removed);\n"
+           "                        with several inputs, or naming a folder, the folder for NAME.wav of each\n"
+           "  --output-dir FOLDER   write NAME.wav of each input into FOLDER (made if missing)\n"
            "  -s, --sidechain FILE  external key signal (same sample rate as the input)\n"
            "  --preset NAME         start from a factory or user preset (\"Bus Glue\" or \"Drums/Bus Glue\")\n"
            "  --preset-file FILE    start from a preset file\n"
@@ -37,6 +40,7 @@ namespace
 
 bool parseArguments (const juce::StringArray& arguments, RenderOptions& options, juce::String& error)
 {
+    bool outputNamesFolder = false;
     for (int i = 0; i < arguments.size(); ++i)
     {
         const auto& arg = arguments[i];
@@ -59,6 +63,13 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
             if (! needsValue (value))
                 return false;
             options.output = fileArgument (value);
+            outputNamesFolder = value.endsWith ("/");
+        }
+        else if (arg == "--output-dir")
+        {
+            if (! needsValue (value))
+                return false;
+            options.outputFolder = fileArgument (value);
         }
         else if (arg == "-s" || arg == "--sidechain")
         {
@@ -141,14 +152,44 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
             error = "Unknown option " + arg + ".";
             return false;
         }
-        else if (options.input == juce::File())
-            options.input = fileArgument (arg);
         else
+            options.inputs.add (fileArgument (arg));
+    }
+
+    if (options.outputFolder != juce::File() && options.output != juce::File())
+    {
+        error = "Give either -o or --output-dir, not both.";
+        return false;
+    }
+    // -o names the folder when there are several inputs, when it is a folder already or ends in "/".
+    if (options.output != juce::File() && (options.inputs.size() > 1 || options.output.isDirectory() || outputNamesFolder))
+        std::swap (options.output, options.outputFolder);
+    if (options.outputFolder != juce::File() && options.inputs.isEmpty())
+    {
+        error = "An output folder needs input files; the generated loop is written with -o FILE.wav.";
+        return false;
+    }
+    if (isBatch (options))
+    {
+        if (options.grPlot != juce::File() || options.saveState != juce::File())
         {
-            error = "Only one input file can be rendered at a time.";
+            error = juce::String (options.grPlot != juce::File() ? "--gr-plot" : "--save-state")
+                    + " names one file; it cannot be used when rendering into a folder.";
             return false;
         }
+        for (int i = 0; i < options.inputs.size(); ++i)
+            for (int j = 0; j < i; ++j)
+                if (options.inputs[i] == options.inputs[j])
+                {
+                    error = options.inputs[i].getFullPathName() + " is given twice.";
+                    return false;
+                }
     }
     return true;
+}
+
+juce::File outputFileFor (const RenderOptions& options, const juce::File& input)
+{
+    return options.outputFolder.getChildFile (input.getFileNameWithoutExtension() + ".wav");
 }
 } // namespace kl24::render

@@ -10,9 +10,10 @@ namespace kl24::render
 /** What the command line asked for. */
 struct RenderOptions
 {
-    juce::File input;                 // none: the embedded default signal
+    juce::Array<juce::File> inputs;   // none: the embedded default signal
     juce::File sidechain;             // none: no external key
-    juce::File output;                // none: nothing is written
+    juce::File output;                // one input: the file to write; none: nothing is written
+    juce::File outputFolder;          // several inputs (or -o naming a folder): where each NAME.wav goes
     juce::File grPlot;                // none: no plot
     juce::String preset;              // a factory or user preset, "Name" or "Category/Name"
     juce::File presetFile;            // a preset file
@@ -25,6 +26,12 @@ struct RenderOptions
     double seconds = 8.0;             // length of the default signal
     bool help = false;
 };
+
+/** True when several files are rendered, each into the output folder. */
+inline bool isBatch (const RenderOptions& options) { return options.inputs.size() > 1 || options.outputFolder != juce::File(); }
+
+/** Where the render of `input` goes in the output folder: its name with .wav. */
+juce::File outputFileFor (const RenderOptions& options, const juce::File& input);
 
 /** Reads the arguments; false with a one-line message when they make no sense. */
 bool parseArguments (const juce::StringArray& arguments, RenderOptions& options, juce::String& error);

@@ -89,9 +89,11 @@ void ColourView::setFont (juce::Font newFont)
     repaint();
 }
 
-juce::String ColourView::getTooltip()
+juce::String ColourView::getTooltip() { return tooltipAt (getMouseXYRelative().y); }
+
+juce::String ColourView::tooltipAt (int y)
 {
-    return kl24::tips::lookup (getMouseXYRelative().y >= amountRowTop ? "Character AMOUNT readout" : "Character page");
+    return kl24::tips::lookup (y >= amountRowTop ? "Character AMOUNT readout" : "Character page");
 }
 
 void ColourView::deriveFonts()
@@ -116,17 +118,12 @@ void ColourView::restart() noexcept
     scale = 0.0f;
 }
 
-bool ColourView::takeFrames() noexcept
+bool ColourView::takeFrames (std::span<const tolvane::dynamics::DriveFrame> newFrames, std::int32_t latestFrameIndex) noexcept
 {
-    auto& engine = processor.compressor;
-    const int count = engine.takeFrames (frames);
-    const std::int64_t latest = engine.getLatestFrameIndex();
     bool taken = false;
-
-    for (int n = 0; n < count; ++n)
+    for (const auto& frame : newFrames)
     {
-        const auto& frame = frames[static_cast<std::size_t> (n)];
-        if (latest - frame.index > framesBehindLimit)
+        if (static_cast<std::int64_t> (latestFrameIndex) - frame.index > framesBehindLimit)
             continue; // backlog after a stall
 
         if (frame.generation != lastGeneration || (lastIndex != 0 && frame.index != lastIndex + 1))
@@ -152,10 +149,9 @@ bool ColourView::takeFrames() noexcept
     return taken;
 }
 
-bool ColourView::takeCapture (float dt)
+bool ColourView::takeCapture (float dt, const tolvane::dynamics::ScopeCapture* newCapture)
 {
-    auto& engine = processor.compressor;
-    if (! engine.isCaptureReady() || ! engine.takeCapture (capture))
+    if (newCapture == nullptr)
     {
         sinceCapture = std::min (sinceCapture + dt, 1.0e6f);
         if (bypassed)
@@ -172,6 +168,8 @@ bool ColourView::takeCapture (float dt)
         return false;
     }
 
+    if (newCapture != &capture)
+        capture = *newCapture; // keeps the preallocated capacity
     const float elapsed = std::min (sinceCapture + dt, 1.0e6f);
     const auto available = static_cast<std::int32_t> (std::min (capture.clean.size(), capture.coloured.size()));
     const int n = std::clamp (capture.length, std::int32_t { 0 }, available);
@@ -223,10 +221,20 @@ void ColourView::updateReadout (float dt, bool force) noexcept
 
 void ColourView::advance (float seconds)
 {
+    auto& engine = processor.compressor;
+    const int count = engine.takeFrames (frames);
+    const auto latest = engine.getLatestFrameIndex();
+    const bool captured = engine.isCaptureReady() && engine.takeCapture (capture);
+    advance (seconds, std::span (frames.data(), static_cast<std::size_t> (count)), latest, captured ? &capture : nullptr);
+}
+
+void ColourView::advance (float seconds, std::span<const tolvane::dynamics::DriveFrame> newFrames,
+                          std::int32_t latestFrameIndex, const tolvane::dynamics::ScopeCapture* newCapture)
+{
     const float dt = std::isfinite (seconds) ? std::clamp (seconds, 0.0f, 0.25f) : 0.0f;
     bypassed = processor.processingBypassed.load() || processor.reader.bypass->load() >= 0.5f;
 
-    const bool taken = takeFrames();
+    const bool taken = takeFrames (newFrames, latestFrameIndex);
     if (bypassed)
     {
         const auto generation = lastGeneration;
@@ -254,7 +262,7 @@ void ColourView::advance (float seconds)
             signal = false;
     }
 
-    const bool force = takeCapture (dt);
+    const bool force = takeCapture (dt, newCapture);
     updateReadout (dt, force);
     repaint();
 }
@@ -289,6 +297,10 @@ void ColourView::paint (juce::Graphics& g)
     const float w = static_cast<float> (getWidth());
     const float half = std::max ((w - 8.0f) / 2.0f, 0.0f);
     const auto left = juce::Justification::centredLeft;
+
+    // Whatever the caller's clip, nothing lands outside the view.
+    const juce::Graphics::ScopedSaveState whole (g);
+    g.reduceClipRegion (getLocalBounds());
 
     g.setColour (ink);
     g.setFont (titleFont);

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 class KL24Processor;
 
@@ -28,8 +29,16 @@ public:
     /** Takes the engine's telemetry that arrived since the last call and updates the readout. */
     void advance (float seconds);
 
+    /** The same step from given telemetry: frames oldest first, the index of the engine's newest
+        frame, and a capture that arrived in this step (nullptr for none). */
+    void advance (float seconds, std::span<const tolvane::dynamics::DriveFrame> newFrames,
+                  std::int32_t latestFrameIndex, const tolvane::dynamics::ScopeCapture* newCapture);
+
     /** The amount readout's tip over the amount row, the page's tip elsewhere. */
     juce::String getTooltip() override;
+
+    /** The tip for a pointer at a height in the view. */
+    static juce::String tooltipAt (int y);
 
     void paint (juce::Graphics&) override;
 
@@ -67,8 +76,8 @@ public:
 private:
     void deriveFonts();
     void restart() noexcept;
-    bool takeFrames() noexcept;
-    bool takeCapture (float dt);
+    bool takeFrames (std::span<const tolvane::dynamics::DriveFrame> newFrames, std::int32_t latestFrameIndex) noexcept;
+    bool takeCapture (float dt, const tolvane::dynamics::ScopeCapture* newCapture);
     void updateReadout (float dt, bool force) noexcept;
     const juce::String& percentText (int percent) const;
 

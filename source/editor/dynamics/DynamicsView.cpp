@@ -2,7 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "editor/Tips.h"
-#include "editor/dynamics/MeterFreshness.h"
+#include "editor/meter/MeterTaps.h"
 #include "editor/screen/Palette.h"
 
 #include <algorithm>
@@ -18,9 +18,56 @@ const juce::Colour& grid() { return kl24::screen::inkFaint; }
 const juce::Colour& blue() { return kl24::screen::accent; }
 
 constexpr const char* parameterIds[] = { "threshold", "ratio", "knee", "makeup", "attack", "release" };
-constexpr const char* labels[] = { "T", "R", "K", "M" };
 constexpr float gridLevels[] = { -60.0f, -30.0f, 0.0f };
-constexpr const char* gridTexts[] = { "-60", "-30", "0" };
+
+// Texts are made once: painting at 30 Hz builds no strings.
+const juce::String& label (int handle)
+{
+    static const juce::String labels[] = { "T", "R", "K", "M" };
+    return labels[handle];
+}
+
+const juce::String& gridText (std::size_t i)
+{
+    static const juce::String texts[] = { "-60", "-30", "0" };
+    return texts[i];
+}
+
+const juce::String& title()
+{
+    static const juce::String text ("DYNAMICS  /  TARGET CURVE");
+    return text;
+}
+
+// Appends the "on" parts of a 3-on, 8-off dash pattern along a polyline as separate sub-paths.
+template <typename Points>
+void appendDashes (juce::Path& out, const Points& points)
+{
+    constexpr float on = 3.0f, period = 11.0f;
+    float phase = 0.0f; // distance into the current period
+    for (std::size_t i = 1; i < points.size(); ++i)
+    {
+        const auto a = points[i - 1], b = points[i];
+        const float length = a.getDistanceFrom (b);
+        if (! (length > 0.0f))
+            continue;
+        float done = 0.0f;
+        while (done < length)
+        {
+            const bool drawing = phase < on;
+            const float stretch = std::min ((drawing ? on : period) - phase, length - done);
+            if (drawing)
+            {
+                out.startNewSubPath (a + (b - a) * (done / length));
+                out.lineTo (a + (b - a) * ((done + stretch) / length));
+            }
+            done += stretch;
+            phase += stretch;
+            if (phase >= period)
+                phase -= period;
+        }
+    }
+}
 
 float f (double v) noexcept { return static_cast<float> (v); }
 
@@ -66,6 +113,16 @@ tolvane::dynamics::CompressorParameters DynamicsView::settings() const
     s.release = r.release->load();
     s.makeup = r.makeup->load();
     return s;
+}
+
+float DynamicsView::shownGainReduction() const noexcept { return kl24::meter::MeterTaps (processor).gainReduction(); }
+
+float DynamicsView::shownDetectorLevel() const noexcept
+{
+    if (kl24::meter::MeterTaps (processor).stale())
+        return -240.0f;
+    const float level = processor.detectorLevelDb.load (std::memory_order_relaxed);
+    return std::isfinite (level) ? level : -240.0f;
 }
 
 kl24::CurveGeometry DynamicsView::geometry() const
@@ -135,27 +192,38 @@ void DynamicsView::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
     const float w = geo.width();
-    const auto nowMs = juce::Time::getMillisecondCounter();
+    if (font != fontsMadeFrom)
+    {
+        fontsMadeFrom = font;
+        readoutFont = font.withHeight (10.35f);
+        smallFont = font.withHeight (9.2f);
+    }
 
-    // 1. title, 2. gain reduction
+    // Whatever the caller's clip, nothing lands outside the view.
+    const juce::Graphics::ScopedSaveState whole (g);
+    g.reduceClipRegion (getLocalBounds());
+
     g.setColour (curveInk());
     g.setFont (font);
-    g.drawText ("DYNAMICS  /  TARGET CURVE", juce::Rectangle<float> (0.0f, 0.0f, w - 24.0f, 14.0f),
-                juce::Justification::centredLeft, true);
+    g.drawText (title(), juce::Rectangle<float> (0.0f, 0.0f, w - 24.0f, 14.0f), juce::Justification::centredLeft, true);
 
     g.setColour (grey());
-    g.setFont (font.withHeight (10.35f));
-    const float reduction = kl24::shownGainReduction (processor, nowMs);
-    g.drawText ("GR " + juce::String (reduction, 1) + " dB", juce::Rectangle<float> (0.0f, 0.0f, w - 26.0f, 14.0f),
-                juce::Justification::centredRight, false);
+    g.setFont (readoutFont);
+    const int tenths = juce::roundToInt (shownGainReduction() * 10.0f);
+    if (tenths != readoutTenths)
+    {
+        readoutTenths = tenths;
+        readoutText = "GR " + juce::String (tenths / 10.0, 1) + " dB";
+    }
+    g.drawText (readoutText, juce::Rectangle<float> (0.0f, 0.0f, w - 26.0f, 14.0f), juce::Justification::centredRight, false);
 
-    paintPlot (g, geo, nowMs);
+    paintPlot (g, geo);
     paintAxes (g, geo);
     paintEnvelope (g, geo);
     paintHandles (g, geo);
 }
 
-void DynamicsView::paintPlot (juce::Graphics& g, const CurveGeometry& geo, juce::uint32 nowMs)
+void DynamicsView::paintPlot (juce::Graphics& g, const CurveGeometry& geo)
 {
     const auto plot = geo.plot();
     const auto& s = geo.settings();
@@ -184,38 +252,30 @@ void DynamicsView::paintPlot (juce::Graphics& g, const CurveGeometry& geo, juce:
 
     // Target and makeup curves
     target.clear();
-    shifted.clear();
-    for (int n = 0; n <= 160; ++n)
+    for (std::size_t n = 0; n < shifted.size(); ++n)
     {
-        const double input = CurveGeometry::lowestDb + 84.0 * n / 160.0;
+        const double input = CurveGeometry::lowestDb + 84.0 * static_cast<double> (n) / 160.0;
         const double output = geo.targetOutput (input);
         const juce::Point<float> onTarget (f (geo.x (input)), f (geo.y (output)));
-        const juce::Point<float> onShifted (f (geo.x (input)), f (geo.y (output + s.makeup)));
+        shifted[n] = { f (geo.x (input)), f (geo.y (output + s.makeup)) };
         if (n == 0)
-        {
             target.startNewSubPath (onTarget);
-            shifted.startNewSubPath (onShifted);
-        }
         else
-        {
             target.lineTo (onTarget);
-            shifted.lineTo (onShifted);
-        }
     }
 
     if (std::abs (s.makeup) >= CurveGeometry::visibleDb)
     {
-        static constexpr float dashes[] = { 3.0f, 8.0f };
         dashed.clear();
-        juce::PathStrokeType (1.0f).createDashedStroke (dashed, shifted, dashes, 2);
+        appendDashes (dashed, shifted);
         g.setColour (curveInk().withAlpha (0.42f));
-        g.fillPath (dashed);
+        g.strokePath (dashed, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     g.setColour (curveInk());
     g.strokePath (target, juce::PathStrokeType (1.3f));
 
     // Detector dot: only for a key the engine is actually listening to
-    const double detector = kl24::shownDetectorLevel (processor, nowMs);
+    const double detector = shownDetectorLevel();
     const bool internalKey = processor.reader.sidechainSource->load() < 0.5f;
     if (detector > -90.0 && (internalKey || processor.sidechainActive.load()))
     {
@@ -236,14 +296,14 @@ void DynamicsView::paintAxes (juce::Graphics& g, const CurveGeometry& geo)
     g.drawLine (track, plot.getY(), track, plot.getBottom(), 1.0f);
 
     g.setColour (grey());
-    g.setFont (font.withHeight (9.2f));
+    g.setFont (smallFont);
     const int labelTop = juce::roundToInt (plot.getBottom()) + 1;
     for (std::size_t i = 0; i < std::size (gridLevels); ++i)
     {
         const int left = juce::roundToInt (geo.x (gridLevels[i])) - 11;
-        g.drawText (gridTexts[i], juce::Rectangle<int> (left, labelTop, 22, 10), juce::Justification::centred, false);
+        g.drawText (gridText (i), juce::Rectangle<int> (left, labelTop, 22, 10), juce::Justification::centred, false);
         const int top = juce::roundToInt (geo.y (gridLevels[i])) - 5;
-        g.drawText (gridTexts[i], juce::Rectangle<int> (0, top, 21, 10), juce::Justification::centredRight, false);
+        g.drawText (gridText (i), juce::Rectangle<int> (0, top, 21, 10), juce::Justification::centredRight, false);
     }
 }
 
@@ -294,7 +354,6 @@ void DynamicsView::paintEnvelope (juce::Graphics& g, const CurveGeometry& geo)
 
 void DynamicsView::paintHandles (juce::Graphics& g, const CurveGeometry& geo)
 {
-    const auto labelFont = font.withHeight (9.2f);
     for (int handle = 0; handle < handleCount; ++handle)
     {
         const auto centre = geo.handlePosition (handle);
@@ -309,8 +368,8 @@ void DynamicsView::paintHandles (juce::Graphics& g, const CurveGeometry& geo)
             g.setColour (handle == makeup && ! active ? curveInk().withAlpha (0.7f) : curveInk());
             g.drawEllipse (box, width);
             g.setColour (curveInk());
-            g.setFont (labelFont);
-            g.drawText (labels[handle], box, juce::Justification::centred, false);
+            g.setFont (smallFont);
+            g.drawText (label (handle), box, juce::Justification::centred, false);
         }
         else
         {

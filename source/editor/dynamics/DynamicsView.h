@@ -60,6 +60,12 @@ public:
     /** The handle a press at a point grabs, -1 for none. */
     int hit (juce::Point<float> point) const { return geometry().hit (point); }
 
+    /** The gain reduction the readout shows: 0 dB while the meters are stale. */
+    float shownGainReduction() const noexcept;
+
+    /** The detector level the dot shows: -240 dB while the meters are stale. */
+    float shownDetectorLevel() const noexcept;
+
     /** Handle being dragged, -1 for none. */
     int draggedHandle() const noexcept { return dragged; }
 
@@ -74,7 +80,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    void paintPlot (juce::Graphics&, const kl24::CurveGeometry&, juce::uint32 nowMs);
+    void paintPlot (juce::Graphics&, const kl24::CurveGeometry&);
     void paintAxes (juce::Graphics&, const kl24::CurveGeometry&);
     void paintEnvelope (juce::Graphics&, const kl24::CurveGeometry&);
     void paintHandles (juce::Graphics&, const kl24::CurveGeometry&);
@@ -86,7 +92,11 @@ private:
     int hovered = -1;
 
     // Reused between paints so that drawing does not allocate once their storage has grown.
-    juce::Path target, shifted, dashed, sketch;
+    juce::Path target, dashed, sketch;
+    std::array<juce::Point<float>, 161> shifted {};
+    juce::Font fontsMadeFrom { juce::FontOptions (0.0f) }, readoutFont = font, smallFont = font;
+    juce::String readoutText;
+    int readoutTenths = -1;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicsView)
 };

@@ -89,19 +89,41 @@ juce::Rectangle<int> PanelPeakMeters::repaintChanged()
 
 void PanelPeakMeters::paint (juce::Graphics& g, const juce::Font& scaleFont) const
 {
-    const auto meterTransform = juce::AffineTransform::scale (1.2f).translated (943.24f, 228.6f);
-
     if (g.clipRegionIntersects (inputClipArea))
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (meterTransform);
-        tamsel::drawStereoMeter (g, { 37.0f, 0.0f, 16.8f, 59.0f }, true, scaleFont, inputChannels, segmentBlue);
-    }
+        paintMeter (g, scaleFont, true);
     if (g.clipRegionIntersects (outputClipArea))
+        paintMeter (g, scaleFont, false);
+}
+
+void PanelPeakMeters::paintMeter (juce::Graphics& g, const juce::Font& scaleFont, bool input) const
+{
+    const auto meterTransform = juce::AffineTransform::scale (1.2f).translated (943.24f, 228.6f);
+    const auto area = input ? juce::Rectangle<float> (37.0f, 0.0f, 16.8f, 59.0f) : juce::Rectangle<float> (148.0f, 0.0f, 16.8f, 59.0f);
+    const auto& channels = input ? inputChannels : outputChannels;
+    const float scale = std::max (g.getInternalContext().getPhysicalPixelScaleFactor(), 0.01f);
+
+    auto& base = bases[input ? 0 : 1];
+    if (base.image.isNull() || ! juce::exactlyEqual (base.scale, scale) || base.font != scaleFont)
+    {
+        // Whole physical pixels around the meter, so that the image lands on the pixel grid it was drawn for.
+        const auto bounds = tamsel::stereoMeterBounds (area).transformedBy (meterTransform);
+        const auto pixels = (bounds * scale).getSmallestIntegerContainer();
+        base.image = juce::Image (juce::Image::ARGB, std::max (pixels.getWidth(), 1), std::max (pixels.getHeight(), 1), true);
+        base.origin = pixels.getPosition();
+        base.scale = scale;
+        base.font = scaleFont;
+
+        juce::Graphics bg (base.image);
+        bg.addTransform (meterTransform.scaled (scale).translated (-pixels.getPosition().toFloat()));
+        tamsel::drawStereoMeterBase (bg, area, input, scaleFont, segmentBlue);
+    }
+
     {
         juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (meterTransform);
-        tamsel::drawStereoMeter (g, { 148.0f, 0.0f, 16.8f, 59.0f }, false, scaleFont, outputChannels, segmentBlue);
+        g.drawImageTransformed (base.image, juce::AffineTransform::translation (base.origin.toFloat()).scaled (1.0f / scale));
     }
+    juce::Graphics::ScopedSaveState saved (g);
+    g.addTransform (meterTransform);
+    tamsel::drawStereoMeterLights (g, area, channels, segmentBlue);
 }
 } // namespace kl24::meter

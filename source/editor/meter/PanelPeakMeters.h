@@ -44,7 +44,8 @@ public:
         Returns the area it repainted (empty for none). */
     juce::Rectangle<int> repaintChanged();
 
-    /** Paint step 4: draws the meters whose rectangles meet the clip region, in the given scale font. */
+    /** Paint step 4: draws the meters whose rectangles meet the clip region, in the given scale font.
+        What no level changes comes from an image kept at the context's pixel scale; the lights are drawn live. */
     void paint (juce::Graphics& g, const juce::Font& scaleFont) const;
 
     /** Advances one channel by dt seconds with a new peak p (linear). */
@@ -60,9 +61,21 @@ private:
     juce::Component& editor;
     MeterTaps taps;
 
+    /** A meter's unchanging part, drawn at one pixel scale in one font. */
+    struct Base
+    {
+        juce::Image image;
+        juce::Point<int> origin; // physical pixel of the image's top left
+        float scale = 0.0f;
+        juce::Font font { juce::FontOptions() };
+    };
+
+    void paintMeter (juce::Graphics& g, const juce::Font& scaleFont, bool input) const;
+
     Channels inputChannels {};
     Channels outputChannels {};
     int paintedInput = -1;
     int paintedOutput = -1;
+    mutable std::array<Base, 2> bases;
 };
 } // namespace kl24::meter

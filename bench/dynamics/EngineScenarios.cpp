@@ -1,0 +1,291 @@
+// Renders a fixed set of engine scenarios and writes every output byte, so that two builds of the
+// engine can be compared bit for bit (cmp of the two files) before and after a change to its speed.
+//
+//   kl24_engine_scenarios out.bin        writes the outputs and prints one digest per scenario
+//
+// Each scenario runs in both precisions and at block sizes 1, 7, 512 and 4096; the file holds the
+// processed samples, the readouts after every block and the telemetry frames and captures taken.
+#include "dynamics/Compressor.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+using tolvane::dynamics::Compressor;
+using tolvane::dynamics::CompressorParameters;
+
+namespace
+{
+constexpr double fs = 48000.0;
+constexpr int length = 12000; // a quarter second: every ramp ends, the 10 ms frames close
+
+struct Scenario
+{
+    const char* name;
+    int channels;
+    int sidechainChannels;
+    bool telemetry;
+    bool hostile;                                          // non-finite and huge input samples
+    std::function<CompressorParameters (int block, std::mt19937&)> settings; // per block
+    std::function<bool (int block)> hostBypassed;
+};
+
+std::vector<std::vector<double>> material (int channels, unsigned seed, double level, bool hostile)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<double> u (-1.0, 1.0);
+    std::vector<std::vector<double>> out (static_cast<size_t> (channels), std::vector<double> (length));
+    for (int c = 0; c < channels; ++c)
+        for (int i = 0; i < length; ++i)
+        {
+            const double t = i / fs;
+            // Bursts with silence between them, so that the quiet and the driven paths both run.
+            const bool silent = (i / 2000) % 3 == 2;
+            const double tone = std::sin (2.0 * std::numbers::pi * (110.0 + 70.0 * c) * t) + 0.3 * std::sin (2.0 * std::numbers::pi * 1234.5 * t);
+            double x = silent ? 0.0 : level * (0.7 * tone + 0.3 * u (rng)) * (0.3 + 0.7 * std::abs (std::sin (7.0 * t)));
+            if (hostile && i % 997 == 5)
+                x = (i / 997) % 3 == 0 ? std::numeric_limits<double>::quiet_NaN()
+                                        : (i / 997) % 3 == 1 ? std::numeric_limits<double>::infinity() : 3.0e7;
+            out[static_cast<size_t> (c)][static_cast<size_t> (i)] = x;
+        }
+    return out;
+}
+
+CompressorParameters randomSettings (std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u (0.0, 1.0);
+    auto pick = [&] (double lo, double hi) { return lo + (hi - lo) * u (rng); };
+    auto flag = [&] (double chance) { return u (rng) < chance; };
+    CompressorParameters p;
+    p.threshold = pick (-50, 0);
+    p.ratio = pick (1, 20);
+    p.attack = pick (0.1, 100);
+    p.release = pick (10, 2000);
+    p.knee = flag (0.2) ? 0.0 : pick (0, 24);
+    p.makeup = pick (-12, 24);
+    p.sidechainHPF = flag (0.5) ? 0.0 : pick (20, 400);
+    p.bypass = flag (0.15);
+    p.drive = flag (0.4) ? 0.0 : pick (0, 100);
+    p.contour = flag (0.3) ? 0.0 : pick (-100, 100);
+    p.air = flag (0.4) ? 0.0 : pick (0, 100);
+    p.sidechainGain = flag (0.5) ? 0.0 : pick (-24, 24);
+    p.sidechainExternal = flag (0.4);
+    p.warmth = flag (0.4) ? 0.0 : pick (0, 100);
+    p.output = pick (-24, 12);
+    p.adaptiveRecovery = flag (0.5);
+    p.inputTrim = flag (0.5) ? 0.0 : pick (-24, 12);
+    p.mix = flag (0.5) ? 100.0 : pick (0, 100);
+    p.link = flag (0.5) ? 100.0 : pick (0, 100);
+    p.safetyClip = flag (0.5);
+    p.smoothPeak = flag (0.5);
+    p.driveComp = flag (0.5);
+    p.sidechainListen = flag (0.15);
+    p.sidechainSlope12 = flag (0.5);
+    return p;
+}
+
+CompressorParameters compressing()
+{
+    CompressorParameters p;
+    p.threshold = -24.0;
+    return p;
+}
+
+CompressorParameters coloured()
+{
+    auto p = compressing();
+    p.drive = 100;
+    p.warmth = 50;
+    p.air = 50;
+    p.driveComp = true;
+    return p;
+}
+
+CompressorParameters everyStage()
+{
+    CompressorParameters p;
+    p.threshold = -30.0;
+    p.ratio = 6.0;
+    p.attack = 3.0;
+    p.release = 250.0;
+    p.knee = 12.0;
+    p.makeup = 6.0;
+    p.sidechainHPF = 120.0;
+    p.drive = 35.0;
+    p.contour = 40.0;
+    p.air = 70.0;
+    p.sidechainGain = 3.0;
+    p.warmth = 80.0;
+    p.output = -2.0;
+    p.adaptiveRecovery = true;
+    p.inputTrim = 4.0;
+    p.mix = 70.0;
+    p.link = 30.0;
+    p.safetyClip = true;
+    p.smoothPeak = true;
+    p.driveComp = true;
+    p.sidechainSlope12 = true;
+    return p;
+}
+
+std::vector<Scenario> scenarios()
+{
+    auto fixed = [] (CompressorParameters p) { return [p] (int, std::mt19937&) { return p; }; };
+    auto never = [] (int) { return false; };
+    auto external = [] (bool listen) {
+        auto p = everyStage();
+        p.sidechainExternal = true;
+        p.sidechainListen = listen;
+        p.contour = -60.0;
+        return p;
+    };
+    auto unlinked = [] {
+        auto p = compressing();
+        p.link = 0.0;
+        p.contour = 100.0;
+        return p;
+    };
+    return {
+        { "compressing", 2, 0, false, false, fixed (compressing()), never },
+        { "coloured", 2, 0, false, false, fixed (coloured()), never },
+        { "every stage", 2, 0, false, false, fixed (everyStage()), never },
+        { "unlinked smooth", 2, 0, false, false, fixed (unlinked()), never },
+        { "external key", 2, 2, false, false, fixed (external (false)), never },
+        { "external mono key, listening", 2, 1, false, false, fixed (external (true)), never },
+        { "key bus without external", 2, 2, false, false, fixed (everyStage()), never },
+        { "mono", 1, 0, false, false, fixed (everyStage()), never },
+        { "mono coloured", 1, 1, false, false, fixed (coloured()), never },
+        { "coloured with telemetry", 2, 0, true, false, fixed (coloured()), never },
+        { "compressing with telemetry", 2, 0, true, false, fixed (compressing()), never },
+        { "hostile input", 2, 2, true, true, fixed (everyStage()), never },
+        { "host bypass toggling", 2, 0, true, false, fixed (coloured()), [] (int block) { return (block / 3) % 2 == 1; } },
+        { "automation, new settings every block", 2, 2, true, false, [] (int, std::mt19937& rng) { return randomSettings (rng); }, never },
+        { "automation, new settings every few blocks", 2, 1, false, false,
+          [held = CompressorParameters {}] (int block, std::mt19937& rng) mutable {
+              if (block % 4 == 0)
+                  held = randomSettings (rng);
+              return held;
+          },
+          never },
+        { "threshold ramp every block", 2, 0, false, false,
+          [] (int block, std::mt19937&) {
+              auto p = coloured();
+              p.threshold = block % 2 == 0 ? -23.0 : -25.0;
+              return p;
+          },
+          never },
+    };
+}
+
+struct Writer
+{
+    std::FILE* file;
+    std::uint64_t digest = 1469598103934665603ull;
+
+    void bytes (const void* data, size_t size)
+    {
+        std::fwrite (data, 1, size, file);
+        const auto* b = static_cast<const unsigned char*> (data);
+        for (size_t i = 0; i < size; ++i)
+            digest = (digest ^ b[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void value (T v) { bytes (&v, sizeof (v)); }
+};
+
+template <typename Sample>
+void render (const Scenario& s, int blockSize, Writer& out)
+{
+    const auto main = material (s.channels, 11, 0.5, s.hostile);
+    const auto key = material (s.sidechainChannels, 23, 0.8, s.hostile);
+    std::vector<std::vector<Sample>> buffer (main.size()), sidechain (key.size());
+    for (size_t c = 0; c < main.size(); ++c)
+        buffer[c].assign (main[c].begin(), main[c].end());
+    for (size_t c = 0; c < key.size(); ++c)
+        sidechain[c].assign (key[c].begin(), key[c].end());
+
+    std::mt19937 rng (5);
+    Compressor engine;
+    engine.prepare (fs, s.channels, s.settings (0, rng));
+    if (s.telemetry)
+        engine.openTelemetry();
+    tolvane::dynamics::DriveFrame frames[Compressor::frameQueueLength];
+    tolvane::dynamics::ScopeCapture capture;
+
+    for (int start = 0, block = 0; start < length; start += blockSize, ++block)
+    {
+        const int n = std::min (blockSize, length - start);
+        std::vector<Sample*> channels;
+        std::vector<const Sample*> keys;
+        for (auto& b : buffer)
+            channels.push_back (b.data() + start);
+        for (auto& b : sidechain)
+            keys.push_back (b.data() + start);
+        engine.setParameters (s.settings (block, rng), s.hostBypassed (block));
+        engine.process (channels.data(), s.channels, n, keys.empty() ? nullptr : keys.data(), static_cast<int> (keys.size()));
+
+        out.value (engine.getGainReductionDb());
+        out.value (engine.getKeyLevelDb());
+        out.value (engine.getDetectorLevelDb());
+        out.value (engine.getInputPeak (0));
+        out.value (engine.getInputPeak (1));
+        if (s.telemetry)
+        {
+            const int taken = engine.takeFrames (frames);
+            for (int f = 0; f < taken; ++f)
+            {
+                out.value (frames[f].cleanMeanSquare);
+                out.value (frames[f].differenceMeanSquare);
+                out.value (frames[f].index);
+                out.value (frames[f].generation);
+            }
+            if (engine.takeCapture (capture))
+            {
+                out.value (capture.length);
+                out.value (capture.triggered);
+                out.bytes (capture.clean.data(), capture.clean.size() * sizeof (float));
+                out.bytes (capture.coloured.data(), capture.coloured.size() * sizeof (float));
+            }
+        }
+    }
+    for (const auto& b : buffer)
+        out.bytes (b.data(), b.size() * sizeof (Sample));
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf (stderr, "usage: %s OUTPUT\n", argv[0]);
+        return 2;
+    }
+    std::FILE* file = std::fopen (argv[1], "wb");
+    if (file == nullptr)
+    {
+        std::fprintf (stderr, "cannot write %s\n", argv[1]);
+        return 1;
+    }
+    Writer all { file };
+    for (const auto& s : scenarios())
+        for (const int blockSize : { 1, 7, 512, 4096 })
+            for (const bool single : { true, false })
+            {
+                Writer one { file };
+                if (single)
+                    render<float> (s, blockSize, one);
+                else
+                    render<double> (s, blockSize, one);
+                all.digest ^= one.digest + 0x9e3779b97f4a7c15ull + (all.digest << 6) + (all.digest >> 2);
+                std::printf ("%016llx  %-44s %5d %s\n", static_cast<unsigned long long> (one.digest), s.name, blockSize,
+                             single ? "float" : "double");
+            }
+    std::printf ("%016llx  all\n", static_cast<unsigned long long> (all.digest));
+    return std::fclose (file) == 0 ? 0 : 1;
+}

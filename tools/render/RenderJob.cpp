@@ -1,0 +1,306 @@
+#include "RenderJob.h"
+
+#include "AudioInput.h"
+#include "DefaultSignal.h"
+#include "GainPlot.h"
+#include "PluginProcessor.h"
+#include "ValueText.h"
+#include "dynamics/ParseDecimal.h"
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+namespace kl24::render
+{
+namespace
+{
+    struct Levels
+    {
+        double peak = 0.0;
+        double sumSquares = 0.0;
+        juce::int64 count = 0;
+
+        void add (const juce::AudioBuffer<float>& buffer, int channels, int start, int numSamples)
+        {
+            for (int c = 0; c < channels; ++c)
+                for (int i = start; i < start + numSamples; ++i)
+                {
+                    const double v = buffer.getSample (c, i);
+                    peak = std::max (peak, std::abs (v));
+                    sumSquares += v * v;
+                    ++count;
+                }
+        }
+
+        void add (const Levels& other)
+        {
+            peak = std::max (peak, other.peak);
+            sumSquares += other.sumSquares;
+            count += other.count;
+        }
+
+        double peakDb() const { return toDb (peak); }
+        double rmsDb() const { return toDb (count > 0 ? std::sqrt (sumSquares / static_cast<double> (count)) : 0.0); }
+        static double toDb (double linear) { return 20.0 * std::log10 (std::max (linear, 1.0e-12)); }
+    };
+
+    // Processors are made, set up and destroyed one at a time: those steps touch the preset folders
+    // and the settings file. Rendering itself runs in parallel.
+    std::mutex& setupLock()
+    {
+        static std::mutex lock;
+        return lock;
+    }
+
+    struct SetUpProcessor
+    {
+        SetUpProcessor() = default;
+        SetUpProcessor (const SetUpProcessor&) = delete;
+        SetUpProcessor& operator= (const SetUpProcessor&) = delete;
+        ~SetUpProcessor()
+        {
+            const std::scoped_lock lock (setupLock());
+            processor.reset();
+        }
+        std::unique_ptr<KL24Processor> processor;
+    };
+
+    const kl24::ParameterSpec* specFor (const juce::String& id)
+    {
+        for (const auto& spec : kl24::controls)
+            if (id == spec.id)
+                return &spec;
+        if (id == kl24::inputTrimSpec.id)
+            return &kl24::inputTrimSpec;
+        if (id == kl24::linkSpec.id)
+            return &kl24::linkSpec;
+        return nullptr;
+    }
+
+    // A setting is read as the user would type it into the plug-in: in the parameter's own units,
+    // with or without the unit, or as a switch or choice name.
+    void applySetting (KL24Processor& processor, const juce::String& id, const juce::String& text)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        if (parameter == nullptr)
+            throw RenderFailure { "Unknown parameter \"" + id + "\"." };
+
+        float normalised = 0.0f;
+        if (const auto* spec = specFor (id))
+        {
+            double value = 0.0;
+            if (! kl24::parseEnteredValue (*spec, text, value))
+                throw RenderFailure { "Cannot read \"" + text + "\" as a value of " + id + "." };
+            normalised = parameter->convertTo0to1 (static_cast<float> (value));
+        }
+        else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
+        {
+            const int index = choice->choices.indexOf (text, true);
+            double number = -1.0;
+            if (index >= 0)
+                normalised = choice->convertTo0to1 (static_cast<float> (index));
+            else if (tolvane::dynamics::parseDecimal (text.toRawUTF8(), number) && number >= 0.0 && number < choice->choices.size())
+                normalised = choice->convertTo0to1 (static_cast<float> (number));
+            else
+                throw RenderFailure { "Cannot read \"" + text + "\" as a value of " + id + " (" + choice->choices.joinIntoString (", ") + ")." };
+        }
+        else
+        {
+            const auto word = text.toLowerCase();
+            if (word == "on" || word == "true" || word == "yes" || word == "1")
+                normalised = 1.0f;
+            else if (word == "off" || word == "false" || word == "no" || word == "0")
+                normalised = 0.0f;
+            else
+                throw RenderFailure { "Cannot read \"" + text + "\" as on or off for " + id + "." };
+        }
+        parameter->setValueNotifyingHost (normalised);
+    }
+
+    void setUp (SetUpProcessor& holder, const RenderOptions& options, int channels, int keyChannels)
+    {
+        const std::scoped_lock lock (setupLock());
+        holder.processor = std::make_unique<KL24Processor>();
+        auto& processor = *holder.processor;
+
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+        layout.inputBuses.add (keyChannels > 0 ? juce::AudioChannelSet::canonicalChannelSet (keyChannels) : juce::AudioChannelSet::disabled());
+        layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+        if (! processor.setBusesLayout (layout))
+            throw RenderFailure { "The processor refused a layout of " + juce::String (channels) + " channels." };
+
+        // A state comes first, then a preset on top of it, then the single settings.
+        juce::String error;
+        if (options.state != juce::File() && ! processor.restoreStateFile (options.state, error))
+            throw RenderFailure { error };
+        if (options.presetFile != juce::File() && ! processor.loadPreset (options.presetFile, error, nullptr))
+            throw RenderFailure { error };
+        if (options.preset.isNotEmpty() && ! processor.loadPresetNamed (options.preset, error, nullptr))
+            throw RenderFailure { error };
+        for (const auto& [id, text] : options.settings)
+            applySetting (processor, id, text);
+        if (options.saveState != juce::File() && ! processor.saveStateFile (options.saveState, error))
+            throw RenderFailure { error };
+    }
+
+    void writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
+    {
+        const auto failed = RenderFailure { "Could not write " + file.getFullPathName() + "." };
+        juce::TemporaryFile temporary (file);
+        {
+            juce::WavAudioFormat wav;
+            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
+            if (! stream->openedOk())
+                throw failed;
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), 32, {}, 0));
+            if (writer == nullptr)
+                throw failed;
+            stream.release();
+            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+                throw failed;
+        }
+        if (! temporary.overwriteTargetFileWithTemporary())
+            throw RenderFailure { "Could not move the rendered file into place at " + file.getFullPathName() + "." };
+    }
+} // namespace
+
+RenderSummary renderFile (const RenderOptions& options, const juce::File& input, const juce::File& output,
+                          const juce::File& grPlot, const std::function<void (double)>& progress)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    RenderSummary summary;
+
+    // Check every input before anything is written.
+    juce::AudioBuffer<float> audio;
+    double sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
+    if (input != juce::File())
+    {
+        auto read = readAudioFile (formats, input, "The input");
+        if (options.sampleRate > 0.0 && std::abs (options.sampleRate - read.sampleRate) > 0.5)
+            throw RenderFailure { "--rate only applies to the generated signal; the input is at "
+                                  + juce::String (read.sampleRate) + " Hz." };
+        sampleRate = read.sampleRate;
+        audio = std::move (read.samples);
+        summary.warning = read.warning;
+    }
+    else
+    {
+        audio = makeDefaultSignal (sampleRate, options.seconds);
+    }
+
+    juce::AudioBuffer<float> key;
+    if (options.sidechain != juce::File())
+    {
+        auto read = readAudioFile (formats, options.sidechain, "The sidechain file");
+        if (std::abs (read.sampleRate - sampleRate) > 0.5)
+            throw RenderFailure { "The sidechain file is at " + juce::String (read.sampleRate) + " Hz but the input is at "
+                                  + juce::String (sampleRate) + " Hz." };
+        key = std::move (read.samples);
+        if (read.warning.isNotEmpty())
+            summary.warning << (summary.warning.isEmpty() ? "" : " ") << read.warning;
+    }
+
+    if (output != juce::File())
+    {
+        for (const auto& source : { input, options.sidechain, options.state, options.presetFile })
+            if (source != juce::File() && output == source)
+                throw RenderFailure { "The output would overwrite an input file: " + output.getFullPathName() + "." };
+        if (! output.getParentDirectory().isDirectory())
+            throw RenderFailure { "The output folder " + output.getParentDirectory().getFullPathName() + " does not exist." };
+        if (output.isDirectory())
+            throw RenderFailure { "The output " + output.getFullPathName() + " is a folder." };
+    }
+
+    const int channels = audio.getNumChannels();
+    const int keyChannels = key.getNumChannels();
+    SetUpProcessor holder;
+    setUp (holder, options, channels, keyChannels);
+    auto& processor = *holder.processor;
+
+    const int latency = processor.getLatencySamples();
+    const int length = audio.getNumSamples();
+    const int total = length + latency;
+    processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
+    processor.prepareToPlay (sampleRate, options.blockSize);
+
+    juce::AudioBuffer<float> rendered (channels, length);
+    juce::AudioBuffer<float> block (channels + keyChannels, options.blockSize);
+    juce::MidiBuffer midi;
+    Levels in, out;
+    GainTrace trace;
+    trace.secondsPerPoint = options.blockSize / sampleRate;
+    double grSum = 0.0, grMax = 0.0;
+    int grBlocks = 0;
+
+    for (int start = 0; start < total; start += options.blockSize)
+    {
+        const int n = std::min (options.blockSize, total - start);
+        block.setSize (channels + keyChannels, n, false, false, true);
+        block.clear();
+        const int available = juce::jlimit (0, n, length - start);
+        for (int c = 0; c < channels; ++c)
+            if (available > 0)
+                block.copyFrom (c, 0, audio, c, start, available);
+        for (int c = 0; c < keyChannels; ++c)
+        {
+            const int keyAvailable = juce::jlimit (0, n, key.getNumSamples() - start);
+            if (keyAvailable > 0)
+                block.copyFrom (channels + c, 0, key, c, start, keyAvailable);
+        }
+
+        Levels blockIn, blockOut;
+        blockIn.add (block, channels, 0, available);
+        processor.processBlock (block, midi);
+
+        // The first `latency` samples are the processor's delay; the file stays aligned with the input.
+        const int from = std::max (0, latency - start);
+        const int to = std::min (n, length + latency - start);
+        for (int i = from; i < to; ++i)
+            for (int c = 0; c < channels; ++c)
+                rendered.setSample (c, start + i - latency, block.getSample (c, i));
+        if (to > from)
+            blockOut.add (block, channels, from, to - from);
+
+        in.add (blockIn);
+        out.add (blockOut);
+
+        const double gr = processor.gainReductionDb.load();
+        grMax = std::max (grMax, gr);
+        grSum += gr;
+        ++grBlocks;
+        if (available > 0)
+        {
+            trace.gainReductionDb.push_back (static_cast<float> (gr));
+            trace.inputPeakDb.push_back (static_cast<float> (blockIn.peakDb()));
+            trace.outputPeakDb.push_back (static_cast<float> (blockOut.peakDb()));
+        }
+        if (progress)
+            progress (static_cast<double> (start + n) / total);
+    }
+
+    if (output != juce::File())
+        writeWav (rendered, sampleRate, output);
+
+    juce::String error;
+    if (grPlot != juce::File() && ! writeGainPlot (trace, grPlot, error))
+        throw RenderFailure { error };
+
+    summary.source = input != juce::File() ? input.getFileName() : juce::String ("generated loop");
+    summary.channels = channels;
+    summary.sampleRate = sampleRate;
+    summary.length = length;
+    summary.blockSize = options.blockSize;
+    summary.inputPeakDb = in.peakDb();
+    summary.inputRmsDb = in.rmsDb();
+    summary.outputPeakDb = out.peakDb();
+    summary.outputRmsDb = out.rmsDb();
+    summary.maxReductionDb = grMax;
+    summary.meanReductionDb = grBlocks > 0 ? grSum / grBlocks : 0.0;
+    summary.latency = latency;
+    return summary;
+}
+} // namespace kl24::render

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "RenderOptions.h"
+
+#include <functional>
+
+namespace kl24::render
+{
+/** What a render measured, for the report. */
+struct RenderSummary
+{
+    juce::String source;    // the input's file name, or "generated loop"
+    int channels = 0;
+    double sampleRate = 0.0;
+    int length = 0;         // frames rendered
+    int blockSize = 0;
+    double inputPeakDb = 0.0, inputRmsDb = 0.0;
+    double outputPeakDb = 0.0, outputRmsDb = 0.0;
+    double maxReductionDb = 0.0, meanReductionDb = 0.0;
+    int latency = 0;
+    juce::String warning;   // a damaged input that was still rendered
+};
+
+/** Renders `input` (none: the generated loop) through a processor of its own set up as `options`
+    asks, writing `output` and `grPlot` when they are given. `progress` hears fractions from 0 to 1.
+    Throws RenderFailure; nothing is written then. Safe to call from several threads at once. */
+RenderSummary renderFile (const RenderOptions& options, const juce::File& input, const juce::File& output,
+                          const juce::File& grPlot, const std::function<void (double)>& progress);
+} // namespace kl24::render
