@@ -12,27 +12,31 @@ preset="Drums/Bus Glue"
 [ -x "$render" ] || { echo "demo: $render is not built; run scripts/build.sh." >&2; exit 1; }
 rm -rf "$demo"
 mkdir -p "$demo"
+relative() { local p="$1"; echo "${p#"$root/"}"; }
 
 "$render" -o "$demo/default.wav" --gr-plot "$demo/default-gain-reduction.png" "$@" > "$demo/default.txt"
 "$render" --preset "$preset" -o "$demo/bus-glue.wav" --gr-plot "$demo/bus-glue-gain-reduction.png" "$@" > "$demo/bus-glue.txt"
 
-# The editor with the preset, once the snapshot tool is part of the build.
+# The editor's METER page with the preset, once the snapshot tool is part of the build.
 picture="skipped (kl24-snapshot is not built)"
 if [ -x "$snapshot" ]; then
-  if "$snapshot" --preset "$preset" --scale 100 "$demo/editor" > "$demo/editor.txt" 2>&1; then
-    # The METER page shows the gain reduction at work; any page will do when none is named so.
-    picture="$( { find "$demo/editor" -iname '*meter*.png'; find "$demo/editor" -name '*.png'; } 2>/dev/null | head -n 1)"
-    picture="${picture#"$root/"}"
-    [ -n "$picture" ] || picture="skipped (kl24-snapshot wrote no picture; see $demo/editor.txt)"
+  headless=()
+  if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null 2>&1; then
+    headless=(xvfb-run -a -s "-screen 0 1920x1080x24")
+  fi
+  if "${headless[@]}" "$snapshot" --preset "$preset" --page meter --scale 100 "$demo/editor" > "$demo/editor.txt" 2>&1 \
+     && [ -f "$demo/editor/meter-100.png" ]; then
+    mv "$demo/editor/meter-100.png" "$demo/editor.png"
+    rm -rf "$demo/editor" "$demo/editor.txt"
+    picture="editor.png"
   else
-    picture="skipped (kl24-snapshot failed; see $demo/editor.txt)"
+    picture="skipped (kl24-snapshot failed; see $(relative "$demo/editor.txt"))"
   fi
 fi
 
 # "input    peak  -1.56 dBFS   rms -14.73 dBFS" -> "-1.56 / -14.73"; "gain reduction   max  4.90 dB   mean  3.27 dB" -> "4.90 / 3.27"
 levels() { awk -v what="$2" '$1 == what { print $3 " / " $6 }' "$1"; }
 reduction() { awk '$1 == "gain" { print $4 " / " $7 }' "$1"; }
-relative() { local p="$1"; echo "${p#"$root/"}"; }
 
 echo "Demonstration: $(head -n 1 "$demo/default.txt")"
 printf '  %-26s %-24s %-24s %s\n' "" "input peak / rms dBFS" "output peak / rms dBFS" "gain reduction max / mean dB"
@@ -46,4 +50,4 @@ echo "  default.wav, bus-glue.wav                      the loop rendered (32-bit
 echo "  bus-glue-gain-reduction.png                    gain reduction and levels over time with the preset"
 echo "  default-gain-reduction.png                     the same at the default settings"
 echo "  default.txt, bus-glue.txt                      kl24-render's full reports"
-echo "  editor picture: $picture"
+echo "  editor picture (METER page, 100 %): $picture"

@@ -156,58 +156,34 @@ void Compressor::updateDerived (bool force) noexcept
     }
 }
 
-// Inlined into the sample loop: a call would spill every live floating-point register.
-[[gnu::always_inline]] inline double Compressor::detect (DetectorState& s, double pk, double linkedMs, double adaptiveAmount, double& det) noexcept
+detectorSteps::Settings Compressor::detectorSettings() const noexcept
 {
     using namespace smoothed;
-    if (pk >= s.peakHold)
-    {
-        s.peakHold = pk;
-        s.holdCounter = rate.holdLength;
-    }
-    else if (s.holdCounter > 0)
-    {
-        --s.holdCounter;
-    }
-    else
-    {
-        s.peakHold = pk + (s.peakHold - pk) * rate.holdRelease;
-    }
-    if (s.peakHold < stateFloor)
-        s.peakHold = 0.0;
+    detectorSteps::Settings s;
+    s.holdLength = rate.holdLength;
+    s.holdRelease = rate.holdRelease;
+    s.smoothPeak = value (smoothPeak);
+    s.rmsShare = value (contourRms);
+    s.threshold = value (smoothed::threshold);
+    s.slope = value (slope);
+    s.knee = value (knee);
+    s.adaptiveCoefficient = rate.adaptiveAverage;
+    s.adaptiveAmount = (1.0 - value (external)) * value (adaptive);
+    s.attack = value (attack);
+    s.release = value (release);
+    s.releaseCap = rate.releaseCap;
+    return s;
+}
 
-    const double sp = value (smoothPeak);
-    const double peakValue = isExactly (sp, 0.0) ? pk : pk + (s.peakHold - pk) * sp;
-    const double rms = std::sqrt (std::max (linkedMs, 0.0));
-    det = peakValue + (rms - peakValue) * value (contourRms);
-
-    const double o = 20.0 * s.levelMemo (std::max (det, levelFloor)) - value (smoothed::threshold);
-    const double slopeNow = value (slope), kneeWidth = value (knee);
-    double r;
-    if (kneeWidth <= 0.0)
-        r = slopeNow * std::max (o, 0.0);
-    else if (o <= -kneeWidth / 2.0)
-        r = 0.0;
-    else if (o >= kneeWidth / 2.0)
-        r = slopeNow * o;
-    else
-        r = slopeNow * (o + kneeWidth / 2.0) * (o + kneeWidth / 2.0) / (2.0 * kneeWidth);
-
-    s.adaptiveAverage = r + (s.adaptiveAverage - r) * rate.adaptiveAverage;
-    if (s.adaptiveAverage < stateFloor)
-        s.adaptiveAverage = 0.0;
-    double releaseCoefficient = value (release);
-    if (! isExactly (adaptiveAmount, 0.0))
-    {
-        const double m = 1.0 + 2.0 * adaptiveAmount * std::min (s.adaptiveAverage / 12.0, 1.0);
-        releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), rate.releaseCap);
-    }
-
-    const double coefficient = s.envelope < r ? value (attack) : releaseCoefficient;
-    s.envelope = r + (s.envelope - r) * coefficient;
-    if (s.envelope < levelFloor)
-        s.envelope = 0.0;
-    return s.gainMemo ((value (makeup) - s.envelope) / 20.0);
+// Inlined into the sample loop: a call would spill every live floating-point register.
+[[gnu::always_inline]] inline double Compressor::detect (DetectorState& s, const detectorSteps::Settings& settings, double pk,
+                                                         double linkedMs, double& det) noexcept
+{
+    using namespace detectorSteps;
+    det = followLevel (settings, pk, linkedMs, s.peakHold, s.holdCounter);
+    const double target = gainReduction (settings, 20.0 * s.levelMemo (std::max (det, levelFloor)) - settings.threshold);
+    followEnvelope (settings, target, s.adaptiveAverage, s.envelope);
+    return s.gainMemo ((value (smoothed::makeup) - s.envelope) / 20.0);
 }
 
 template <typename Sample>
@@ -295,7 +271,7 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         }
 
         // Detector, gain computer and envelope.
-        const double adaptiveAmount = (1.0 - E) * value (adaptive);
+        const auto settings = detectorSettings();
         double gains[maxChannels] {};
         double envelopeMaximum = 0.0;
         DetectorState firstBefore;
@@ -322,7 +298,7 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
             firstMeanSquare = linkedMs;
 
             double det = 0.0;
-            gains[c] = detect (state.detector, pk, linkedMs, adaptiveAmount, det);
+            gains[c] = detect (state.detector, settings, pk, linkedMs, det);
             envelopeMaximum = std::max (envelopeMaximum, state.detector.envelope);
             detectorMaximum = std::max (detectorMaximum, det);
         }

@@ -3,6 +3,7 @@
 #include "dynamics/AirShelf.h"
 #include "dynamics/CompressorParameters.h"
 #include "dynamics/DelayLine.h"
+#include "dynamics/DetectorSteps.h"
 #include "dynamics/DriveFrame.h"
 #include "dynamics/DriveHistory.h"
 #include "dynamics/DriveStage.h"
@@ -187,7 +188,9 @@ private:
     void processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
                         bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept;
     void advanceSmoothers() noexcept;
-    double detect (DetectorState& state, double peak, double linkedMeanSquare, double adaptiveAmount, double& level) noexcept;
+    detectorSteps::Settings detectorSettings() const noexcept;
+    double detect (DetectorState& state, const detectorSteps::Settings& settings, double peak, double linkedMeanSquare,
+                   double& level) noexcept;
     void updateDerived (bool force) noexcept;
     double value (smoothed::Index q) const noexcept { return smoothers[static_cast<std::size_t> (q)].current; }
 

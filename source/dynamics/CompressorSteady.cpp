@@ -31,6 +31,16 @@ template <typename Sample>
     double x[maxChannels][steadyLength];
     double pk[maxChannels][steadyLength], linkedMs[maxChannels][steadyLength];
 
+    const auto settings = detectorSettings();
+
+    // One detector serves both channels when they are linked and start from the same state (or
+    // there is one channel): then its level runs in the input loop, beside the mean squares.
+    const bool singleDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
+    const bool listening = ! isExactly (value (listen), 0.0);
+    const bool telemetryOn = historyOn || scopeOn;
+    double levels[steadyLength]; // the first detector's levels, floored, while singleDetector
+    auto& firstDetector = channelState[0].detector;
+
     // External key, never trimmed; its filters run whether or not it is selected. A channel without
     // input whose filter has come to rest gives exactly 0.
     double externalLevel[steadyLength];
@@ -62,6 +72,8 @@ template <typename Sample>
         Pair s1 = pairOf (a.internalKey.s1, b.internalKey.s1), s2 = pairOf (a.internalKey.s2, b.internalKey.s2);
         Pair peak = pairOf (a.inputPeak, b.inputPeak), ms = pairOf (a.meanSquare, b.meanSquare);
         double keyMax = keyMaximum;
+        double peakHold = firstDetector.peakHold, levelMax = detectorMaximum;
+        int holdCounter = firstDetector.holdCounter;
         const Sample* const left = channels[0] + first;
         const Sample* const right = channels[second] + first;
         for (int i = 0; i < count; ++i)
@@ -84,14 +96,32 @@ template <typename Sample>
             const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
             const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
             const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
+            // Kept for the later loops: the key only while it is heard, the detector's inputs only
+            // when the detector's level is not followed here.
             for (int c = 0; c < 2; ++c)
             {
                 d[c][i] = dry[c];
                 t[c][i] = trimmed[c];
-                k[c][i] = key[c];
-                pk[c][i] = detectorPeak[c];
-                linkedMs[c][i] = detectorMs[c];
+                if (listening)
+                    k[c][i] = key[c];
+                if (! singleDetector)
+                {
+                    pk[c][i] = detectorPeak[c];
+                    linkedMs[c][i] = detectorMs[c];
+                }
             }
+            if (singleDetector)
+            {
+                const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
+                levelMax = std::max (levelMax, detected);
+                levels[i] = std::max (detected, levelFloor);
+            }
+        }
+        if (singleDetector)
+        {
+            firstDetector.peakHold = peakHold;
+            firstDetector.holdCounter = holdCounter;
+            detectorMaximum = levelMax;
         }
         for (int c = 0; c < nch; ++c)
         {
@@ -109,80 +139,42 @@ template <typename Sample>
     {
         // A second channel that starts where the first did and sees the same input ends where it ends.
         // Linked channels always see the same input.
-        bool shared = nch == 2 && channelState[1].detector.sameAs (channelState[0].detector);
+        bool shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
         for (int i = 0; shared && ! linked && i < count; ++i)
             shared = isExactly (pk[0][i], pk[1][i]) && isExactly (linkedMs[0][i], linkedMs[1][i]);
         const int computed = shared ? 1 : nch;
 
-        const double holdRelease = rate.holdRelease, adaptiveCoefficient = rate.adaptiveAverage, releaseCap = rate.releaseCap;
-        const int holdLength = rate.holdLength;
-        const double sp = value (smoothPeak), rmsShare = value (contourRms), thresholdNow = value (smoothed::threshold);
-        const double slopeNow = value (slope), kneeWidth = value (knee), makeupNow = value (makeup);
-        const double attackCoefficient = value (attack), releaseNow = value (release);
-        const double adaptiveAmount = (1.0 - E) * value (adaptive);
+        const double makeupNow = value (makeup);
         double r[steadyLength];
         for (int c = 0; c < computed; ++c)
         {
             auto& s = channelState[static_cast<std::size_t> (c)].detector;
-            double peakHold = s.peakHold;
-            int holdCounter = s.holdCounter;
-            double detMax = detectorMaximum;
-            // Level: peak hold, smooth peak, RMS share; then the logarithm over the run.
-            for (int i = 0; i < count; ++i)
+            if (singleDetector)
             {
-                const double p = pk[c][i];
-                if (p >= peakHold)
-                {
-                    peakHold = p;
-                    holdCounter = holdLength;
-                }
-                else if (holdCounter > 0)
-                {
-                    --holdCounter;
-                }
-                else
-                {
-                    peakHold = p + (peakHold - p) * holdRelease;
-                }
-                peakHold = floored (peakHold, stateFloor);
-                double level = isExactly (sp, 0.0) ? p : p + (peakHold - p) * sp;
-                // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
-                if (! isExactly (rmsShare, 0.0))
-                {
-                    const double rms = std::sqrt (std::max (linkedMs[c][i], 0.0));
-                    level = level + (rms - level) * rmsShare;
-                }
-                detMax = std::max (detMax, level);
-                r[i] = std::max (level, levelFloor);
+                std::copy (levels, levels + count, r);
             }
-            s.peakHold = peakHold;
-            s.holdCounter = holdCounter;
-            detectorMaximum = detMax;
+            else
+            {
+                double peakHold = s.peakHold, detMax = detectorMaximum;
+                int holdCounter = s.holdCounter;
+                for (int i = 0; i < count; ++i)
+                {
+                    const double level = detectorSteps::followLevel (settings, pk[c][i], linkedMs[c][i], peakHold, holdCounter);
+                    detMax = std::max (detMax, level);
+                    r[i] = std::max (level, levelFloor);
+                }
+                s.peakHold = peakHold;
+                s.holdCounter = holdCounter;
+                detectorMaximum = detMax;
+            }
             fastmath::log10Block (r, r, count);
 
             // Gain computer, adaptive release and envelope.
-            const double half = kneeWidth / 2.0, twice = 2.0 * kneeWidth;
-            auto reduction = [=] (double o) {
-                if (kneeWidth <= 0.0)
-                    return slopeNow * std::max (o, 0.0);
-                const double inKnee = slopeNow * (o + half) * (o + half) / twice;
-                return o <= -half ? 0.0 : o >= half ? slopeNow * o : inKnee;
-            };
             double average = s.adaptiveAverage, envelope = s.envelope;
             for (int i = 0; i < count; ++i)
             {
-                const double target = reduction (20.0 * r[i] - thresholdNow);
-                average = target + (average - target) * adaptiveCoefficient;
-                average = floored (average, stateFloor);
-                double releaseCoefficient = releaseNow;
-                if (! isExactly (adaptiveAmount, 0.0))
-                {
-                    const double m = 1.0 + 2.0 * adaptiveAmount * std::min (average / 12.0, 1.0);
-                    releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), releaseCap);
-                }
-                const double coefficient = envelope < target ? attackCoefficient : releaseCoefficient;
-                envelope = target + (envelope - target) * coefficient;
-                envelope = floored (envelope, levelFloor);
+                const double target = detectorSteps::gainReduction (settings, 20.0 * r[i] - settings.threshold);
+                detectorSteps::followEnvelope (settings, target, average, envelope);
                 envelopes[c][i] = envelope;
                 gains[c][i] = (makeupNow - envelope) / 20.0;
             }
@@ -205,7 +197,6 @@ template <typename Sample>
     const double driveNow = value (drive), warmthNow = value (warmth);
     const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
     const double airAmount = value (air);
-    const bool telemetryOn = historyOn || scopeOn;
     double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
     {
         double in[maxChannels][steadyLength];
@@ -259,11 +250,12 @@ template <typename Sample>
             const Pair y = (both (clean) + both (deviation)) * compensation;
             const Pair shelved = airShelf.step (y, z1, z2);
             const Pair ya = isExactly (airAmount, 0.0) ? y : y + (shelved - y) * airAmount;
-            for (int c = 0; c < 2; ++c)
-            {
-                coloured[c][i] = y[c];
-                wet[c][i] = ya[c];
-            }
+            if (telemetryOn)
+                for (int c = 0; c < 2; ++c)
+                {
+                    coloured[c][i] = y[c];
+                    wet[c][i] = ya[c];
+                }
 
             const Pair dDry = both (dry), dTrim = both (trimmed);
             Pair m = isExactly (M, 1.0) ? ya : dTrim + (ya - dTrim) * M;

@@ -423,12 +423,22 @@ struct DriveKernels
                 BothLanes::store (oversampled, osPos, value);
                 BothLanes::store (oversampled, osPos + Stage::numTaps, value);
 
-                bool needed = false;
-                for (int l = 0; l < 2; ++l)
+                // While driven, both values are almost always non-zero: then neither lane is silent.
+                bool needed = true;
+                const auto zero = value == broadcast<Pair> (0.0);
+                if (__builtin_expect (zero[0] != 0 || zero[1] != 0, 0))
                 {
-                    const bool nonZero = ! isExactly (value[l], 0.0);
-                    needed = needed || nonZero || silence[l] < silenceThreshold;
-                    silence[l] = nonZero ? 0 : std::min (silence[l], silenceThreshold) + 1;
+                    needed = false;
+                    for (int l = 0; l < 2; ++l)
+                    {
+                        const bool nonZero = zero[l] == 0;
+                        needed = needed || nonZero || silence[l] < silenceThreshold;
+                        silence[l] = nonZero ? 0 : std::min (silence[l], silenceThreshold) + 1;
+                    }
+                }
+                else
+                {
+                    silence[0] = silence[1] = 0;
                 }
                 if (p == 0 && needed)
                     filtered = wide::decimate (oversampled + 2 * (osPos + 1), s.reversedTapPairs.data());
