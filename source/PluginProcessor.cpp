@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "BlockLevels.h"
+#include "editor/PluginEditor.h"
 #include "files/UserFolders.h"
 #include "session/UserSettings.h"
 
@@ -196,7 +197,7 @@ juce::AudioProcessorParameter* KL24Processor::getBypassParameter() const
 
 juce::AudioProcessorEditor* KL24Processor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new KL24Editor (*this);
 }
 
 // Only the Audio Unit wrapper offers the factory presets as programs; elsewhere the host sees one.

@@ -7,11 +7,13 @@
 #include "presets/PresetManager.h"
 #include "session/SessionState.h"
 #include "dynamics/Compressor.h"
+#include "render/BodyCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
+#include <memory>
 
 /** The plug-in's audio processor: parameters, engine, meters and session fields. */
 class KL24Processor : public juce::AudioProcessor
@@ -140,6 +142,9 @@ public:
     std::atomic<bool> colourShape { false };
     std::atomic<bool> processingBypassed { false };
     std::atomic<float> vuReference { -18.0f };
+
+    /** Keeps the shared knob bodies alive while the window is closed; the first editor fills it. */
+    std::shared_ptr<juce::SharedResourcePointer<kl24::knob::BodyCache>> knobBodyCache;
 
 private:
     static BusesProperties busLayout();

@@ -13,11 +13,13 @@ namespace tolvane::dynamics
 using namespace sampleSteps;
 
 // The sample loop while no ramp is in flight. Every sample goes through the same arithmetic as in
-// processBlock; only the order of work differs: the steps without feedback run over a run of
-// samples at a time, so the detector's recursions are short loops with nothing else in their way.
+// processBlock; only the order of work differs: the steps run over a run of samples at a time, the
+// two channels side by side where they are alike. Built for the baseline processor and for 256-bit
+// registers, chosen at start-up; neither fuses a multiply and an add, so both give the same bits.
 template <typename Sample>
-[[gnu::target_clones ("avx2", "default")]] void Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain,
-                                int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
+[[gnu::target_clones ("avx2", "default")]] void
+    Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
+                               bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
 {
     using namespace smoothed;
     // Locals, so that the stores to the host buffers cannot make the compiler reload them.

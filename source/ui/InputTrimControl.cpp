@@ -1,5 +1,7 @@
 #include "ui/InputTrimControl.h"
 
+#include "ui/PopupClick.h"
+
 namespace kl24
 {
 namespace
@@ -50,7 +52,7 @@ float InputTrimControl::travelY (double value, double low, double high)
 
 void InputTrimControl::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && onPopupClick)
+    if (ui::isPopupClick (e.mods) && onPopupClick)
     {
         onPopupClick();
         return;

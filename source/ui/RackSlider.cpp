@@ -1,5 +1,7 @@
 #include "ui/RackSlider.h"
 
+#include "ui/PopupClick.h"
+
 namespace kl24
 {
 RackSlider::~RackSlider() = default;
@@ -20,7 +22,7 @@ void RackSlider::mouseExit (const juce::MouseEvent& e)
 
 void RackSlider::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && onPopupClick)
+    if (ui::isPopupClick (e.mods) && onPopupClick)
     {
         onPopupClick();
         return;

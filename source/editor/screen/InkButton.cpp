@@ -4,11 +4,6 @@
 
 namespace kl24::screen
 {
-bool isPopupClick (const juce::ModifierKeys& mods) noexcept
-{
-    return mods.isPopupMenu() || (mods.isLeftButtonDown() && mods.isCtrlDown());
-}
-
 InkButton::InkButton (const juce::String& name)
     : juce::Button (name)
 {

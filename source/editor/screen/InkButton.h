@@ -1,11 +1,13 @@
 #pragma once
 
+#include "ui/PopupClick.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kl24::screen
 {
-/** A click that asks for a context menu: the right button, or the left button with control held. */
-bool isPopupClick (const juce::ModifierKeys& mods) noexcept;
+/** The popup-click rule of the whole editor, for the screen's widgets. */
+using kl24::ui::isPopupClick;
 
 /** Base of the screen's buttons: ink that strengthens on hover and press, a pointing-hand cursor. */
 class InkButton : public juce::Button

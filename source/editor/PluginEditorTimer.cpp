@@ -1,0 +1,195 @@
+// The display timer and the paint pipeline of the editor.
+#include "editor/PluginEditor.h"
+
+#include "editor/PanelLayout.h"
+#include "editor/screen/Geometry.h"
+#include "editor/screen/Palette.h"
+#include "editor/screen/ScreenFont.h"
+#include "ui/LegendFont.h"
+#include "ui/Lcd.h"
+#include "ui/MetalSeams.h"
+#include "ui/PanelLighting.h"
+#include "ui/PanelShadows.h"
+#include "ui/ScreenInk.h"
+
+#include <cmath>
+
+namespace
+{
+/** Seconds between two passes as measured: 1/30 s on the first. */
+double rawFrameSeconds (double nowMs, double previousMs) { return previousMs <= 0.0 ? 1.0 / 30.0 : (nowMs - previousMs) * 0.001; }
+
+/** The frame time the displays step by: never negative, non-finite or above a minute. */
+float limitedFrameSeconds (double dt) { return std::isfinite (dt) && dt > 0.0 ? (float) juce::jmin (dt, 60.0) : 0.0f; }
+} // namespace
+
+void KL24Editor::timerCallback()
+{
+    // 1. The VU needle moves on every tick.
+    meters.vuBallistics();
+
+    // 2. Everything else at half rate, from the second call on.
+    const bool wasSet = halfRateFlag;
+    halfRateFlag = ! halfRateFlag;
+    if (! wasSet)
+        return;
+
+    // 3. Page follow: a restored state may have moved the stored page.
+    if (kl24::PageModel::isMain (pages.page()))
+    {
+        const int stored = storedPage();
+        if (stored != pages.page())
+            setPage (stored);
+    }
+
+    // 4. Lock follow.
+    const bool locked = processorRef.editorPageLocked.load();
+    if (locked != screenLock.getToggleState())
+    {
+        screenLock.setToggleState (locked, juce::dontSendNotification);
+        screenLock.repaint();
+    }
+
+    // 5. Scale follow.
+    const float storedScale = processorRef.editorScale();
+    if (std::abs (storedScale - scaling.windowScale) > 0.001f)
+    {
+        scaling.windowScale = storedScale;
+        applyScale();
+    }
+
+    // 6. VU reference follow.
+    meters.followVuReference();
+
+    // 7. Gain-reduction smoothing and history.
+    meters.updateGainReduction();
+
+    // 8. Frame time.
+    const double now = juce::Time::getMillisecondCounterHiRes();
+    const double measured = rawFrameSeconds (now, lastFrameMs);
+    lastFrameSeconds = limitedFrameSeconds (measured);
+    lastFrameMs = now;
+    colourView.advance (lastFrameSeconds);
+
+    // 9. Peak meters.
+    meters.updatePeakMeters (lastFrameSeconds);
+
+    // 10. The entry follows its target while it is not being edited.
+    if (! valueEntry.isBeingEdited())
+        valueEntry.setText (kl24::ValueEntry::valueText (entryTargetValue()), juce::dontSendNotification);
+
+    // 11. Key level and lamp.
+    meters.updateKeyLamp (measured);
+
+    // 12. Undo and redo.
+    undoButton.setEnabled (processorRef.undoManager.canUndo());
+    redoButton.setEnabled (processorRef.undoManager.canRedo());
+
+    // 13. A/B.
+    const int slot = processorRef.abSlot();
+    if (slot != abButton.shownSlot)
+    {
+        abButton.shownSlot = slot;
+        abButton.repaint();
+    }
+
+    // 14. Live readout lines.
+    rewriteReadout();
+
+    // 15. Page content.
+    if (pages.page() == kl24::PageModel::meter)
+    {
+        meters.repaintGainReduction();
+    }
+    else if (pages.page() <= kl24::PageModel::character)
+    {
+        dynamicsView.repaint();
+        repaint (kl24::screen::area.expanded (4));
+    }
+
+    // 16. Peak meter segments.
+    meters.repaintPeakMeters();
+
+    // 17. Knob bodies rendered in the background.
+    const auto generation = knobBodies->generation.load();
+    if (generation != seenBodyGeneration)
+    {
+        seenBodyGeneration = generation;
+        for (size_t i = 0; i < knobs.size(); ++i)
+            if (kl24::layout::isPrimary (i))
+                knobs[i].repaint();
+    }
+}
+
+//==============================================================================
+void KL24Editor::paint (juce::Graphics& g)
+{
+    panel.draw (g, getWidth(), getHeight(), [this] (juce::Graphics& offscreen) { paintStatic (offscreen); });
+
+    meters.paintPeakMeters (g);
+
+    if (g.clipRegionIntersects (kl24::screen::area.expanded (2)))
+        paintScreenContent (g);
+}
+
+void KL24Editor::paintOverChildren (juce::Graphics& g)
+{
+    kl24::panel::paintScreenInk (g, *this, [this] (juce::Graphics& ink) { paintScreenContent (ink); });
+}
+
+void KL24Editor::paintStatic (juce::Graphics& g)
+{
+    const auto& panelInk = kl24::StaticPanel::panelInk;
+    g.drawImageAt (panel.steel, 0, 0);
+    kl24::ui::drawMetalSeams (g, panel.steel);
+    panel.logo.paint (g, panel.logoTransform, panelInk, panel.steel, 1);
+
+    for (size_t i = 0; i < knobs.size(); ++i)
+    {
+        auto& knob = knobs[i];
+        const auto area = knob.getLookAndFeel().getSliderLayout (knob).sliderBounds.toFloat() + knob.getPosition().toFloat();
+        if (i == kl24::layout::outputKnob)
+        {
+            const auto centre = area.getTopLeft() + juce::Point<float> (29.67f, 29.67f);
+            kl24::lighting::mountingCollar (g, centre, 24.426f);
+            kl24::lighting::PanelShadows::draw (g, centre, 24.426f, kl24::lighting::Body::gain);
+            continue;
+        }
+        const float radius = juce::jmin (area.getWidth(), area.getHeight()) / 2.0f - 7.0f;
+        if (kl24::layout::isPrimary (i))
+        {
+            kl24::lighting::mountingCollar (g, area.getCentre(), radius);
+            kl24::lighting::PanelShadows::draw (g, area.getCentre(), radius, kl24::lighting::Body::primary);
+        }
+        else
+        {
+            kl24::lighting::PanelShadows::draw (g, area.getCentre(), radius, kl24::lighting::Body::secondary);
+        }
+    }
+
+    g.setColour (panelInk.withAlpha (0.55f));
+    g.fillRect (juce::Rectangle<float> (434.4f, 218.0f, 1.2f, 74.0f));
+    g.fillRect (juce::Rectangle<float> (717.9f, 218.0f, 1.2f, 74.0f));
+
+    panel.brand.paint (g, panelInk);
+
+    g.setColour (panelInk);
+    g.setFont (kl24::panel::legendFont (11.0f));
+    g.drawText ("SIDECHAIN", sidechainSwitch.getBounds().getCentreX() - 45, 165, 90, 15, juce::Justification::centred, false);
+    g.drawText ("ADAPTIVE", adaptiveSwitch.getX(), adaptiveSwitch.getBottom() + 6, adaptiveSwitch.getWidth(), 16,
+                juce::Justification::centred, false);
+    g.drawText ("IN", juce::Rectangle<float> (977.24f, 300.0f, 40.0f, 14.0f), juce::Justification::centred, false);
+    g.drawText ("OUT", juce::Rectangle<float> (1110.44f, 300.0f, 40.0f, 14.0f), juce::Justification::centred, false);
+
+    kl24::lighting::topOcclusion (g, getLocalBounds().toFloat());
+    kl24::screen::drawLcd (g);
+}
+
+void KL24Editor::paintScreenContent (juce::Graphics& g)
+{
+    meters.paintScreenContent (g, pages.page());
+    if (pages.page() == kl24::PageModel::presets)
+        presets->paintPageText (g);
+    else if (pages.page() == kl24::PageModel::save)
+        saveFormPage->paintPageText (g);
+}

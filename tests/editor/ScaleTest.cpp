@@ -1,0 +1,121 @@
+// Window scale: the host's part, the window size menu, the settings file and the stored size.
+#include "EditorFixture.h"
+
+#include "session/UserSettings.h"
+
+#include <cmath>
+#include <limits>
+
+namespace kl24::test
+{
+namespace
+{
+    class Scale : public EditorTest
+    {
+    protected:
+        void SetUp() override
+        {
+            settingsFile().deleteFile();
+            EditorTest::SetUp();
+        }
+
+        float drawnScale() const { return editor->getTransform().mat00; }
+
+        /** The "windowSize" stored in the settings file, read as a plain properties file. */
+        static double storedWindowSize()
+        {
+            juce::PropertiesFile::Options options;
+            juce::PropertiesFile file (settingsFile(), options);
+            return file.getDoubleValue ("windowSize", -1.0);
+        }
+    };
+
+    TEST_F (Scale, OnlyAUsableHostFactorIsTaken)
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        const std::pair<float, float> cases[] { { 0.0f, 1.0f },  { -2.0f, 1.0f }, { std::nanf (""), 1.0f }, { inf, 1.0f },
+                                                { 1.0e9f, 1.0f }, { 1.5f, 1.5f }, { 2.0f, 2.0f },          { 0.5f, 0.5f } };
+        editor->chooseWindowSize (1.25f);
+        for (const auto& [factor, host] : cases)
+        {
+            editor->setScaleFactor (factor);
+            EXPECT_FLOAT_EQ (editor->scale().hostScale, host) << factor;
+            EXPECT_FLOAT_EQ (drawnScale(), host * 1.25f) << factor;
+        }
+    }
+
+    TEST_F (Scale, ChoosingFromTheMenuSetsStoresAndShowsTheSize)
+    {
+        const auto menu = WindowScale::menu (editor->scale().windowScale);
+        juce::StringArray labels;
+        int ticked = 0;
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID == 0)
+                continue;
+            labels.add (juce::String (item.itemID) + ":" + item.text);
+            if (item.isTicked)
+                ticked = item.itemID;
+        }
+        EXPECT_EQ (labels.joinIntoString (" "), "1:75 % 2:100 % 3:125 % 4:150 % 5:200 %");
+        EXPECT_EQ (ticked, 2);
+
+        editor->windowSizeMenuChosen (4);
+        EXPECT_FLOAT_EQ (editor->scale().windowScale, 1.5f);
+        EXPECT_FLOAT_EQ (drawnScale(), 1.5f);
+        EXPECT_FLOAT_EQ (processor.editorScale(), 1.5f);
+        EXPECT_DOUBLE_EQ (storedWindowSize(), 1.5);
+        EXPECT_EQ (editor->readoutText(), "WINDOW SIZE   150 %");
+        EXPECT_EQ (editor->readoutKind(), 17u);
+        EXPECT_EQ (editor->windowSizeChoice.valueText, "150 %");
+
+        // A dismissal or an unknown item changes nothing.
+        editor->showMessage ("COMPARE   A");
+        for (const int result : { 0, 6, -1 })
+            editor->windowSizeMenuChosen (result);
+        EXPECT_FLOAT_EQ (editor->scale().windowScale, 1.5f);
+        EXPECT_EQ (editor->readoutText(), "COMPARE   A");
+
+        // A new instance starts at the remembered size; this one keeps its own after a reopen.
+        KL24Processor fresh;
+        EXPECT_FLOAT_EQ (fresh.editorScale(), 1.5f);
+        editor->chooseWindowSize (0.75f);
+        editor.reset();
+        open();
+        EXPECT_FLOAT_EQ (editor->scale().windowScale, 0.75f);
+    }
+
+    TEST_F (Scale, TheTimerAdoptsARestoredSize)
+    {
+        KL24Processor other;
+        other.editorScaleValue.store (2.0f);
+        juce::MemoryBlock state;
+        other.getStateInformation (state);
+        ASSERT_TRUE (processor.restoreState (state.getData(), (int) state.getSize()));
+        timerPass (*editor);
+        EXPECT_FLOAT_EQ (editor->scale().windowScale, 2.0f);
+        EXPECT_FLOAT_EQ (drawnScale(), 2.0f);
+    }
+
+    TEST_F (Scale, ABrokenSettingsFileOpensAtFullSizeAndIsRewrittenWhole)
+    {
+        const char* contents[] { "garbage \x01\x02 not xml", "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"windowSize\" val=\"1e300\"/></PROPERTIES>",
+                                 "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"windowSize\" val=\"nan\"/></PROPERTIES>",
+                                 "<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"windowSize\" val=\"-3\"/></PROPERTIES>", "" };
+        for (const auto* text : contents)
+        {
+            editor.reset();
+            settingsFile().getParentDirectory().createDirectory();
+            ASSERT_TRUE (settingsFile().replaceWithText (text));
+            processor.editorScaleValue.store (0.0f);
+            open();
+            EXPECT_FLOAT_EQ (editor->scale().windowScale, 1.0f) << text;
+
+            editor->windowSizeMenuChosen (5);
+            EXPECT_DOUBLE_EQ (storedWindowSize(), 2.0) << "the file is usable again";
+            EXPECT_FLOAT_EQ (UserSettings::lastChosenWindowSize(), 2.0f);
+        }
+    }
+} // namespace
+} // namespace kl24::test
