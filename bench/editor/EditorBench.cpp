@@ -1,5 +1,5 @@
 // What the editor costs the message thread: opening it with its first paint, one timer tick with
-// the repaints it asks for (painted by a real window), and a full repaint with the panel cached.
+// the repaints it asks for, and a full repaint with the panel cached.
 #include "DefaultSignal.h"
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
@@ -11,16 +11,17 @@
 
 namespace
 {
-/** JUCE's GUI side for the whole run. */
-struct Gui
+/** JUCE's GUI side, from the first benchmark that needs it until main returns. */
+std::unique_ptr<juce::ScopedJuceInitialiser_GUI>& guiHolder()
 {
-    juce::ScopedJuceInitialiser_GUI initialiser;
-};
+    static std::unique_ptr<juce::ScopedJuceInitialiser_GUI> holder;
+    return holder;
+}
 
-Gui& gui()
+void gui()
 {
-    static Gui instance;
-    return instance;
+    if (guiHolder() == nullptr)
+        guiHolder() = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
 }
 
 /** A scratch knob cache folder for as long as it lives. */
@@ -101,8 +102,8 @@ void openAndPaintEmptyCache (benchmark::State& state)
 }
 BENCHMARK (openAndPaintEmptyCache)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 
-/** The editor in a real window on the METER page, with the loop ready to play. */
-struct Window
+/** The editor on the METER page with the loop ready to play, painted into an image like a window would. */
+struct Rig
 {
     KL24Processor processor;
     std::unique_ptr<KL24Editor> editor;
@@ -110,22 +111,19 @@ struct Window
     juce::AudioBuffer<float> block { 2, 800 };
     juce::MidiBuffer midi;
     int position = 0;
+    float scale;
+    juce::Image canvas;
 
-    explicit Window (float scale)
+    explicit Rig (float pixelScale) : scale (pixelScale)
     {
         processor.prepareToPlay (48000.0, 800);
-        processor.editorScaleValue.store (scale); // the window size, without touching the user's settings
         editor.reset (static_cast<KL24Editor*> (processor.createEditor()));
         editor->setPage (0);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        flush();
+        canvas = juce::Image (juce::Image::ARGB, juce::roundToInt (1160.0f * scale), juce::roundToInt (329.0f * scale), true);
+        paint (editor->getLocalBounds());
     }
 
-    ~Window() { editor.reset(); }
-
-    bool hasWindow() const { return editor->getPeer() != nullptr; }
-
+    /** 1/60 s of the loop through the processor. */
     void play()
     {
         for (int channel = 0; channel < 2; ++channel)
@@ -135,10 +133,22 @@ struct Window
         processor.processBlock (block, midi);
     }
 
-    void flush()
+    /** Paints the editor where asked, at the pixel scale, as a window's repaint does. */
+    void paint (const juce::RectangleList<int>& area)
     {
-        if (auto* peer = editor->getPeer())
-            peer->performAnyPendingRepaintsNow();
+        if (area.isEmpty())
+            return;
+        juce::Graphics g (canvas);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        g.reduceClipRegion (area);
+        editor->paintEntireComponent (g, false);
+    }
+
+    /** One timer tick and the repaints it asked for. */
+    void tick()
+    {
+        editor->timerCallback();
+        paint (editor->lastTickRepaints());
     }
 };
 
@@ -146,31 +156,23 @@ void timerTick (benchmark::State& state)
 {
     gui();
     const bool playing = state.range (0) != 0;
-    const float scale = (float) state.range (1) / 100.0f;
     ScratchCache cache;
-    Window window (scale);
-    if (! window.hasWindow())
-    {
-        state.SkipWithError ("no display: run under xvfb-run -a");
-        return;
-    }
+    Rig rig ((float) state.range (1) / 100.0f);
     for (int i = 0; i < 120; ++i) // two seconds of warm-up: meters moving, caches filled
     {
         if (playing)
-            window.play();
-        window.editor->timerCallback();
-        window.flush();
+            rig.play();
+        rig.tick();
     }
     for (auto _ : state)
     {
         if (playing)
-            window.play();
+            rig.play();
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        window.editor->timerCallback();
-        window.flush();
+        rig.tick();
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) * 0.001);
     }
-    state.SetLabel (juce::String (playing ? "playing" : "idle").toStdString() + " at " + std::to_string (state.range (1)) + " %");
+    state.SetLabel (std::string (playing ? "playing" : "idle") + " at " + std::to_string (state.range (1)) + " %");
 }
 BENCHMARK (timerTick)->ArgsProduct ({ { 0, 1 }, { 100, 200 } })->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
@@ -190,4 +192,11 @@ void fullRepaint (benchmark::State& state)
 BENCHMARK (fullRepaint)->Arg (100)->Arg (200)->Unit (benchmark::kMillisecond);
 } // namespace
 
-BENCHMARK_MAIN();
+int main (int argc, char** argv)
+{
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    guiHolder().reset(); // before static destruction, while JUCE's singletons still exist
+    return 0;
+}

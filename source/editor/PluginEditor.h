@@ -182,6 +182,9 @@ public:
     /** One pass of the display timer: the needle every call, everything else every second call. */
     void timerCallback() override;
 
+    /** The areas the last timer pass asked to repaint (for review tools and benchmarks). */
+    const juce::RectangleList<int>& lastTickRepaints() const noexcept { return tickRepaints; }
+
     // The components, reachable for the processor's tests and review tools.
     std::array<kl24::RackSlider, 14> knobs;
     std::array<juce::Label, 14> knobLabels;
@@ -254,6 +257,7 @@ private:
     std::unique_ptr<ButtonAttachment> safetyClipAttachment, smoothPeakAttachment, driveCompAttachment;
     std::unique_ptr<SliderAttachment> linkAttachment;
     std::vector<PageWidget> pageWidgets;
+    juce::RectangleList<int> tickRepaints;
 
     void buildPresetPages();
     std::unique_ptr<kl24::PresetPage> presets;

@@ -25,8 +25,15 @@ float limitedFrameSeconds (double dt) { return std::isfinite (dt) && dt > 0.0 ? 
 
 void KL24Editor::timerCallback()
 {
+    tickRepaints.clear();
+    const auto note = [this] (juce::Rectangle<int> area)
+    {
+        if (! area.isEmpty())
+            tickRepaints.add (area);
+    };
+
     // 1. The VU needle moves on every tick.
-    meters.vuBallistics();
+    note (meters.vuBallistics());
 
     // 2. Everything else at half rate, from the second call on.
     const bool wasSet = halfRateFlag;
@@ -48,6 +55,7 @@ void KL24Editor::timerCallback()
     {
         screenLock.setToggleState (locked, juce::dontSendNotification);
         screenLock.repaint();
+        note (screenLock.getBounds());
     }
 
     // 5. Scale follow.
@@ -82,8 +90,15 @@ void KL24Editor::timerCallback()
     meters.updateKeyLamp (measured);
 
     // 12. Undo and redo.
-    undoButton.setEnabled (processorRef.undoManager.canUndo());
-    redoButton.setEnabled (processorRef.undoManager.canRedo());
+    for (auto [button, enabled] : { std::pair { &undoButton, processorRef.undoManager.canUndo() },
+                                    std::pair { &redoButton, processorRef.undoManager.canRedo() } })
+    {
+        if (button->isEnabled() != enabled)
+        {
+            button->setEnabled (enabled);
+            note (button->getBounds());
+        }
+    }
 
     // 13. A/B.
     const int slot = processorRef.abSlot();
@@ -91,24 +106,29 @@ void KL24Editor::timerCallback()
     {
         abButton.shownSlot = slot;
         abButton.repaint();
+        note (abButton.getBounds());
     }
 
     // 14. Live readout lines.
+    const auto shownText = valueReadout.getText();
     rewriteReadout();
+    if (valueReadout.getText() != shownText)
+        note (valueReadout.getBounds());
 
     // 15. Page content.
     if (pages.page() == kl24::PageModel::meter)
     {
-        meters.repaintGainReduction();
+        note (meters.repaintGainReduction());
     }
     else if (pages.page() <= kl24::PageModel::character)
     {
         dynamicsView.repaint();
         repaint (kl24::screen::area.expanded (4));
+        note (kl24::screen::area.expanded (4));
     }
 
     // 16. Peak meter segments.
-    meters.repaintPeakMeters();
+    note (meters.repaintPeakMeters());
 
     // 17. Knob bodies rendered in the background.
     const auto generation = knobBodies->generation.load();
@@ -117,7 +137,10 @@ void KL24Editor::timerCallback()
         seenBodyGeneration = generation;
         for (size_t i = 0; i < knobs.size(); ++i)
             if (kl24::layout::isPrimary (i))
+            {
                 knobs[i].repaint();
+                note (knobs[i].getBounds());
+            }
     }
 }
 

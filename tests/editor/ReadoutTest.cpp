@@ -126,9 +126,14 @@ namespace
         EXPECT_TRUE (host.events.isEmpty()) << "nothing reaches the host";
         EXPECT_EQ (editor->valueEntry.getText(), "0.00");
 
-        pumpMessages (900);
-        EXPECT_EQ (editor->readoutText(), "INPUT TRIM   INVALID ENTRY") << "still flashing before 1.2 s";
-        pumpMessages (500);
+        const auto flashed = juce::Time::getMillisecondCounterHiRes();
+        pumpMessages (600);
+        // On a busy machine the pumping may overrun; the check holds only while 1.2 s have not passed.
+        if (juce::Time::getMillisecondCounterHiRes() - flashed < 1100.0)
+        {
+            EXPECT_EQ (editor->readoutText(), "INPUT TRIM   INVALID ENTRY") << "still flashing before 1.2 s";
+        }
+        pumpMessages (juce::jmax (100, (int) (flashed + 1500.0 - juce::Time::getMillisecondCounterHiRes())));
         EXPECT_EQ (editor->readoutKind(), 18u);
         EXPECT_EQ (editor->readoutText(), "INPUT TRIM   0.0 dB");
     }

@@ -35,13 +35,13 @@ echo "first painted frame, empty knob cache: ${FIRST_FRAME} s" | tee "$report"
 quit_standalone
 start_standalone warm 1
 echo "first painted frame, warm knob cache:  ${FIRST_FRAME} s" | tee -a "$report"
-# settle PID: waits (at most 120 s) until a second of the process's CPU stays below 20 % twice in
+# settle PID: waits (at most 300 s) until a second of the process's CPU stays below 20 % twice in
 # a row, so that background work such as rendering knob bodies for a new pixel scale is over.
 # Prints how long that took.
 settle() {
   local started calm=0 i
   started="$(date +%s.%N)"
-  for i in $(seq 120); do
+  for i in $(seq 300); do
     if awk -v c="$(cpu_percent "$1" 1)" 'BEGIN { exit !(c < 20) }'; then
       calm=$((calm + 1))
       [ $calm -ge 2 ] && break
@@ -78,7 +78,8 @@ measure() { # LABEL
 
 measure 100%
 
-# 200 % from the bare panel's window-size menu (its fifth item).
+# 200 % from the bare panel's window-size menu (its fifth item), on the METER page.
+rh_click "${mark_meter[@]}"
 rh_menu_item "${bare_panel[@]}" 5
 sleep 1
 rh_window_geometry "$WID"

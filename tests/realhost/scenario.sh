@@ -30,7 +30,7 @@ save_preset() {
   sleep 0.5
   [ -f "$preset_folder/Real Host Glue.kl24preset" ] \
     || rh_fail "no preset file Real Host Glue.kl24preset in the user preset folder: $(find "$HOME/.config" -type f | tr '\n' ' ')"
-  rh_click "${icon_presets[@]}"
+  # Saving returns to the presets page, with the new preset chosen.
   rh_shot "$RH_OUT/presets-after-save.png" "${screen_data[@]}"
   [ "$(rh_differing_pixels "$RH_OUT/presets-before-save.png" "$RH_OUT/presets-after-save.png")" -gt 0 ] \
     || rh_fail "the presets page did not change when the preset was saved"
@@ -40,9 +40,11 @@ save_preset() {
 preset_listed_after_restart() {
   rh_click "${icon_presets[@]}"
   rh_shot "$RH_OUT/presets-after-restart.png" "${screen_data[@]}"
-  local changed
-  changed="$(rh_differing_pixels "$RH_OUT/presets-after-save.png" "$RH_OUT/presets-after-restart.png")"
-  [ "$changed" -eq 0 ] || rh_fail "after a restart the presets page differs from the one after saving ($changed pixels)"
+  # Anti-aliased text edges may differ by a shade; the listing itself may not.
+  local rmse
+  rmse="$(rh_rmse "$RH_OUT/presets-after-save.png" "$RH_OUT/presets-after-restart.png")"
+  awk -v e="$rmse" 'BEGIN { exit !(e < 0.01) }' \
+    || rh_fail "after a restart the presets page differs from the one after saving (RMSE $rmse)"
 }
 
 phase_standalone() {
@@ -131,7 +133,7 @@ phase_standalone() {
   EX=$((WX + (WW - 1740) / 2)); EY=$((WY + WH - 494 - (WW - 1740) / 2))
   rh_shot "$RH_OUT/meter-page-150.png"
 
-  [ -n "${RH_SKIP_SAVE:-}" ] || save_preset
+  save_preset
 
   quit_standalone
   "$RH_BUILD/tests/realhost/kl24-standalone-state" "$sa_settings" >"$RH_OUT/state.txt" \
@@ -149,7 +151,7 @@ phase_standalone() {
   rh_say "first painted frame after ${FIRST_FRAME} s (warm knob cache)"
   [ $((WW - frame_w)) -eq 1740 ] && [ $((WH - frame_h)) -eq 494 ] \
     || rh_fail "the second start opened at ${WW}x${WH}, expected 1740x494 plus the frame"
-  [ -n "${RH_SKIP_SAVE:-}" ] || preset_listed_after_restart
+  preset_listed_after_restart
   quit_standalone
   rh_say "standalone scenario passed"
 }
