@@ -1,20 +1,24 @@
-// Replaces the C allocator entry points and the global operator new for this test program; they
-// forward to glibc and count the calls a thread makes inside an AllocationScope. JUCE is linked into
-// the program statically, so its own heap calls (juce::HeapBlock uses malloc) arrive here too.
+// Counts the heap calls a thread makes inside an AllocationScope. JUCE is linked into the program
+// statically, so its own heap calls (juce::HeapBlock uses malloc) are counted too. Normally the C
+// allocator entry points and the global operator new are replaced here and forward to glibc; under
+// AddressSanitizer or ThreadSanitizer the sanitizer owns the allocator, and its allocation hook
+// counts instead (replacing malloc there would hide every allocation from the sanitizer).
 #include "AllocationCounter.h"
 
 #include <cerrno>
 #include <cstddef>
 #include <new>
 
-extern "C"
-{
-    void* __libc_malloc (std::size_t);
-    void* __libc_calloc (std::size_t, std::size_t);
-    void* __libc_realloc (void*, std::size_t);
-    void __libc_free (void*);
-    void* __libc_memalign (std::size_t, std::size_t);
-}
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    #define KL24_SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+        #define KL24_SANITIZER_ALLOCATOR 1
+    #endif
+#endif
+#ifndef KL24_SANITIZER_ALLOCATOR
+    #define KL24_SANITIZER_ALLOCATOR 0
+#endif
 
 namespace
 {
@@ -26,7 +30,34 @@ inline void note() noexcept
     if (counting)
         ++allocations;
 }
+} // namespace
 
+AllocationScope::AllocationScope() noexcept : start (allocations) { counting = true; }
+AllocationScope::~AllocationScope() { counting = false; }
+std::size_t AllocationScope::count() const noexcept { return allocations - start; }
+
+#if KL24_SANITIZER_ALLOCATOR
+extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*) (const volatile void*, std::size_t),
+                                                          void (*) (const volatile void*));
+
+namespace
+{
+void onAllocation (const volatile void*, std::size_t) { note(); }
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks (&onAllocation, nullptr);
+} // namespace
+#else
+extern "C"
+{
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
+    void __libc_free (void*);
+    void* __libc_memalign (std::size_t, std::size_t);
+}
+
+namespace
+{
 void* newBlock (std::size_t size)
 {
     note();
@@ -43,10 +74,6 @@ void* newAligned (std::size_t size, std::align_val_t alignment)
     throw std::bad_alloc();
 }
 } // namespace
-
-AllocationScope::AllocationScope() noexcept : start (allocations) { counting = true; }
-AllocationScope::~AllocationScope() { counting = false; }
-std::size_t AllocationScope::count() const noexcept { return allocations - start; }
 
 extern "C"
 {
@@ -117,3 +144,4 @@ void operator delete (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { __libc_free (p); }
+#endif
