@@ -1,6 +1,6 @@
-# The plug-in. Its shared-code target KL24 is the one static library that holds the JUCE
-# modules and all of the plug-in's JUCE code; the formats, the tests, the tools and the
-# benchmarks all link it, so JUCE is compiled once.
+# The plug-in. Its shared-code target KL24 is the static library that holds the JUCE modules and
+# all of the plug-in's JUCE code, built without any plug-in hosting; the formats link it. Tests,
+# tools and benchmarks link kl24_shared: the same library plus JUCE's hosting (kl24_hosting).
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(KL24_SYSLIBS REQUIRED IMPORTED_TARGET zlib libpng libjpeg flac vorbis vorbisenc vorbisfile ogg)
 
@@ -27,6 +27,7 @@ juce_add_plugin(KL24
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     COPY_PLUGIN_AFTER_BUILD FALSE
+    DESCRIPTION "A stereo compressor with an external sidechain key, an oversampled drive, warmth and air stage, a dry/wet mix and a soft safety clip."
     VST3_CATEGORIES Fx Dynamics
     AU_MAIN_TYPE kAudioUnitType_Effect)
 
@@ -43,8 +44,6 @@ target_compile_definitions(KL24
         JUCE_DISPLAY_SPLASH_SCREEN=0
         JUCE_REPORT_APP_USAGE=0
         JUCE_VST3_CAN_REPLACE_VST2=0
-        JUCE_PLUGINHOST_VST3=1
-        JUCE_PLUGINHOST_LV2=1
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
         JUCE_SILENCE_XCODE_15_LINKER_WARNING=1)
@@ -62,12 +61,71 @@ target_link_libraries(KL24
         juce::juce_recommended_config_flags
         PkgConfig::KL24_SYSLIBS)
 
-# kl24_shared: what tests, tools and benchmarks link to use the plug-in's code. It carries the
-# shared code's module headers and settings without compiling any module again.
+set(KL24_LICENCE_URI "https://spdx.org/licenses/AGPL-3.0-or-later")
+
+# The LV2 description names the plug-in's class and licence (see scripts/juce-patches).
+target_compile_definitions(KL24_LV2 PRIVATE
+    "JUCE_LV2_PLUGIN_CLASS=\"lv2:CompressorPlugin\""
+    "JUCE_LV2_LICENSE=\"${KL24_LICENCE_URI}\"")
+
+# Each plug-in binary exports its format's entry points and nothing else: no engine, JUCE,
+# resource or C library symbol that a host could bind to, or bind to another copy of.
+set(KL24_VST3_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/exports/vst3.map")
+set(KL24_LV2_EXPORTS "${CMAKE_CURRENT_LIST_DIR}/exports/lv2.map")
+foreach(format_and_map IN ITEMS "VST3|${KL24_VST3_EXPORTS}" "LV2|${KL24_LV2_EXPORTS}")
+    string(REPLACE "|" ";" format_and_map "${format_and_map}")
+    list(GET format_and_map 0 _format)
+    list(GET format_and_map 1 _map)
+    target_link_options(KL24_${_format} PRIVATE "LINKER:--version-script=${_map}")
+    set_property(TARGET KL24_${_format} APPEND PROPERTY LINK_DEPENDS "${_map}")
+endforeach()
+
+# The project's licence and the fonts' licence (SIL Open Font License 1.1) travel inside every
+# built artefact, beside the fonts embedded in its binary.
+set(KL24_FONT_LICENCE "${KL24_FONT_DIR}/LICENSE.txt")
+set(_kl24_artefacts "${CMAKE_BINARY_DIR}/KL24_artefacts/$<CONFIG>")
+set(_kl24_licence_folders
+    "VST3|${_kl24_artefacts}/VST3/KL-24 Studio Compressor.vst3/Contents/Resources"
+    "LV2|${_kl24_artefacts}/LV2/KL-24 Studio Compressor.lv2"
+    "Standalone|${_kl24_artefacts}/Standalone")
+foreach(format_and_folder IN LISTS _kl24_licence_folders)
+    string(REPLACE "|" ";" format_and_folder "${format_and_folder}")
+    list(GET format_and_folder 0 _format)
+    list(GET format_and_folder 1 _folder)
+    add_custom_command(TARGET KL24_${_format} POST_BUILD
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${_folder}"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${CMAKE_SOURCE_DIR}/LICENSE" "${_folder}/LICENSE"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${KL24_FONT_LICENCE}" "${_folder}/Geist-OFL.txt"
+        VERBATIM)
+endforeach()
+
+# kl24_hosting: JUCE's VST3 and LV2 hosting, for the programs that load plug-ins. The hosting
+# lives in the juce_audio_processors module, so that module alone is compiled a second time, with
+# hosting on and the shared code's other settings. Its object files are linked ahead of the shared
+# code's library and define everything the library's copy of the module would, so the library's
+# copy is never pulled in.
+set(_kl24_processors "${KL24_JUCE_TREE}/modules/juce_audio_processors")
+add_library(kl24_hosting OBJECT
+    "${_kl24_processors}/juce_audio_processors.cpp"
+    "${_kl24_processors}/juce_audio_processors_lv2_libs.cpp")
+target_include_directories(kl24_hosting PRIVATE $<TARGET_PROPERTY:KL24,INCLUDE_DIRECTORIES>)
+target_compile_definitions(kl24_hosting PRIVATE
+    $<TARGET_PROPERTY:KL24,COMPILE_DEFINITIONS>
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1)
+target_compile_options(kl24_hosting PRIVATE $<TARGET_PROPERTY:KL24,COMPILE_OPTIONS>)
+target_link_libraries(kl24_hosting PRIVATE PkgConfig::KL24_SYSLIBS)
+
+# kl24_shared: what tests, tools and benchmarks link to use the plug-in's code, hosting included.
+# It carries the shared code's module headers and settings without compiling any module again.
 add_library(kl24_shared INTERFACE)
+target_sources(kl24_shared INTERFACE $<TARGET_OBJECTS:kl24_hosting>)
 target_link_libraries(kl24_shared INTERFACE KL24 kl24_warnings)
 target_include_directories(kl24_shared INTERFACE $<TARGET_PROPERTY:KL24,INCLUDE_DIRECTORIES>)
-target_compile_definitions(kl24_shared INTERFACE $<TARGET_PROPERTY:KL24,COMPILE_DEFINITIONS>)
+target_compile_definitions(kl24_shared INTERFACE
+    $<TARGET_PROPERTY:KL24,COMPILE_DEFINITIONS>
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1)
 
 add_subdirectory(resources)
 add_subdirectory(source)

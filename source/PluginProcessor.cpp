@@ -147,9 +147,10 @@ void KL24Processor::runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffe
 
     if (sidechainUsable)
     {
-        // A view onto the host's own channels; nothing is copied.
-        const auto sidechain = getBusBuffer (buffer, true, 1);
-        compressor.process (buffer.getArrayOfWritePointers(), n, numSamples, sidechain.getArrayOfReadPointers(), k);
+        // The host's own sidechain channels, read in place. No AudioBuffer view: its destructor
+        // releases its (empty) storage, and the audio thread makes no allocator call at all.
+        const auto* const* sidechain = buffer.getArrayOfReadPointers() + getChannelIndexInProcessBlockBuffer (true, 1, 0);
+        compressor.process (buffer.getArrayOfWritePointers(), n, numSamples, sidechain, k);
     }
     else
     {

@@ -16,8 +16,16 @@ using namespace sampleSteps;
 // processBlock; only the order of work differs: the steps run over a run of samples at a time, the
 // two channels side by side where they are alike. Built for the baseline processor and for 256-bit
 // registers, chosen at start-up; neither fuses a multiply and an add, so both give the same bits.
+// The clone resolver runs while the program is being loaded, before ThreadSanitizer's runtime is up,
+// and crashes there; sanitized builds keep the baseline version only.
+#if defined(__SANITIZE_THREAD__)
+    #define KL24_STEADY_CLONES
+#else
+    #define KL24_STEADY_CLONES [[gnu::target_clones ("avx2", "default")]]
+#endif
+
 template <typename Sample>
-[[gnu::target_clones ("avx2", "default")]] void
+KL24_STEADY_CLONES void
     Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
                                bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
 {

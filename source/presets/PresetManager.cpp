@@ -91,10 +91,13 @@ bool PresetManager::applyPreset (const juce::ValueTree& preset, const PresetInfo
         }
 
         const auto& range = ranged->getNormalisableRange();
-        const auto limited = juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value);
-        if (! juce::exactlyEqual (limited, value))
+        auto stored = presetfile::withinRange (value, range);
+        if (! stored.has_value())
+        {
             ++clamped;
-        changes.emplace_back (ranged, static_cast<float> (limited));
+            stored = static_cast<float> (juce::jlimit (static_cast<double> (range.start), static_cast<double> (range.end), value));
+        }
+        changes.emplace_back (ranged, *stored);
     }
 
     undoManager.beginNewTransaction ("Load preset");
@@ -110,7 +113,7 @@ bool PresetManager::applyPreset (const juce::ValueTree& preset, const PresetInfo
 
 bool PresetManager::savePreset (const juce::File& file, juce::String& error)
 {
-    const auto xml = presetfile::document (parameters.copyState());
+    const auto xml = presetfile::document (parameters);
     if (xml == nullptr || ! presetfile::write (file, presetfile::text (*xml)))
     {
         error = "Could not write preset file.";

@@ -150,6 +150,107 @@ TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersWithLabelsDefaultsAndRanges)
     }
 }
 
+TEST_F (Lv2Bundle, IsFiledAsACompressorWithItsDescriptionAndLicence)
+{
+    Node rdfType (lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"));
+    for (const auto* type : { LV2_CORE__Plugin, LV2_CORE__CompressorPlugin })
+    {
+        Node typeNode (lilv_new_uri (world, type));
+        EXPECT_TRUE (lilv_world_ask (world, lilv_plugin_get_uri (plugin), rdfType.node, typeNode.node)) << type;
+    }
+
+    // The class a host files it under, with the LV2 class tree known as hosts know it.
+    Node core (lilv_new_file_uri (world, nullptr, KL24_LV2_CORE_BUNDLE));
+    lilv_world_load_bundle (world, core.node);
+    lilv_world_load_specifications (world);
+    lilv_world_load_plugin_classes (world);
+    const LilvPluginClass* pluginClass = lilv_plugin_get_class (plugin);
+    ASSERT_NE (pluginClass, nullptr);
+    EXPECT_STREQ (lilv_node_as_uri (lilv_plugin_class_get_uri (pluginClass)), LV2_CORE__CompressorPlugin);
+    EXPECT_STREQ (lilv_node_as_string (lilv_plugin_class_get_label (pluginClass)), "Compressor Plugin");
+
+    const auto text = [this] (const char* predicate) -> std::string
+    {
+        Node p (lilv_new_uri (world, predicate));
+        LilvNode* value = lilv_world_get (world, lilv_plugin_get_uri (plugin), p.node, nullptr);
+        std::string result = value != nullptr ? lilv_node_as_string (value) : "";
+        lilv_node_free (value);
+        return result;
+    };
+    EXPECT_EQ (text ("http://usefulinc.com/ns/doap#license"), KL24_LICENCE_URI);
+
+    // One sentence about the plug-in, not its name again.
+    const auto name = text ("http://usefulinc.com/ns/doap#name");
+    const auto description = text ("http://usefulinc.com/ns/doap#description");
+    EXPECT_EQ (name, "KL-24 Studio Compressor");
+    EXPECT_NE (description, name);
+    EXPECT_GT (description.size(), name.size());
+    ASSERT_FALSE (description.empty());
+    EXPECT_EQ (description.back(), '.');
+    EXPECT_EQ (description.find (". "), std::string::npos) << description;
+}
+
+TEST_F (Lv2Bundle, EveryRangeDefaultAndScalePointIsAFloat)
+{
+    Node writable (lilv_new_uri (world, LV2_PATCH__writable));
+    Node scalePoint (lilv_new_uri (world, LV2_CORE__scalePoint));
+    Node rdfValue (lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value"));
+    std::vector<std::string> predicates { LV2_CORE__minimum, LV2_CORE__maximum, LV2_CORE__default };
+
+    int checked = 0;
+    const auto expectFloat = [&] (const LilvNode* value, const std::string& where)
+    {
+        ASSERT_NE (value, nullptr) << where;
+        EXPECT_TRUE (lilv_node_is_float (value)) << where << " is written " << lilv_node_as_string (value);
+        ++checked;
+    };
+
+    LilvNodes* parameters = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable.node, nullptr);
+    LILV_FOREACH (nodes, i, parameters)
+    {
+        const LilvNode* parameter = lilv_nodes_get (parameters, i);
+        const std::string id = lilv_node_as_uri (parameter);
+        for (const auto& predicate : predicates)
+        {
+            Node p (lilv_new_uri (world, predicate.c_str()));
+            LilvNode* value = lilv_world_get (world, parameter, p.node, nullptr);
+            expectFloat (value, id + " " + predicate);
+            lilv_node_free (value);
+        }
+        LilvNodes* points = lilv_world_find_nodes (world, parameter, scalePoint.node, nullptr);
+        LILV_FOREACH (nodes, j, points)
+        {
+            LilvNode* value = lilv_world_get (world, lilv_nodes_get (points, j), rdfValue.node, nullptr);
+            expectFloat (value, id + " scale point");
+            lilv_node_free (value);
+        }
+        lilv_nodes_free (points);
+    }
+    lilv_nodes_free (parameters);
+
+    // The control ports' ranges as well.
+    Node controlPort (lilv_new_uri (world, LV2_CORE__ControlPort));
+    for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
+    {
+        const LilvPort* port = lilv_plugin_get_port_by_index (plugin, index);
+        if (! lilv_port_is_a (plugin, port, controlPort.node))
+            continue;
+        const std::string symbol = lilv_node_as_string (lilv_port_get_symbol (plugin, port));
+        for (const auto& predicate : predicates)
+        {
+            Node p (lilv_new_uri (world, predicate.c_str()));
+            if (LilvNodes* values = lilv_port_get_value (plugin, port, p.node))
+            {
+                LILV_FOREACH (nodes, j, values)
+                    expectFloat (lilv_nodes_get (values, j), symbol + " " + predicate);
+                lilv_nodes_free (values);
+            }
+        }
+    }
+    // 23 parameters with three numbers each, at least the toggles' scale points besides.
+    EXPECT_GT (checked, 23 * 3);
+}
+
 TEST_F (Lv2Bundle, HasTheLatencyAndEnabledPortsAndAnOptionalSidechain)
 {
     const auto* latency = portWithSymbol ("latency");

@@ -38,6 +38,7 @@ enum Kind
     kindAligned,
     kindNew,
     kindDelete,
+    kindNullRelease,
     kindHost,
     kindCount
 };
@@ -88,9 +89,7 @@ void* newAligned (std::size_t size, std::align_val_t alignment, void* caller)
 
 void deleteBlock (void* p, void* caller) noexcept
 {
-    if (p == nullptr)
-        return;
-    note (kindDelete, caller);
+    note (p == nullptr ? kindNullRelease : kindDelete, caller);
     __libc_free (p);
 }
 } // namespace
@@ -117,11 +116,11 @@ extern "C"
         return __libc_realloc (p, size);
     }
 
+    // Releasing a null pointer does nothing, but it is still a call into the allocator, which an
+    // audio-thread checker that traces calls reports.
     void free (void* p)
     {
-        if (p == nullptr)
-            return;
-        note (kindFree, KL24_CALLER);
+        note (p == nullptr ? kindNullRelease : kindFree, KL24_CALLER);
         __libc_free (p);
     }
 
@@ -194,7 +193,8 @@ std::string AllocationCounts::describe() const
 {
     std::ostringstream out;
     out << "malloc " << mallocs << ", calloc " << callocs << ", realloc " << reallocs << ", free " << frees
-        << ", aligned " << alignedAllocs << ", new " << news << ", delete " << deletes << " (and " << hostCalls
+        << ", aligned " << alignedAllocs << ", new " << news << ", delete " << deletes << ", free or delete of null "
+        << nullReleases << " (and " << hostCalls
         << " by the hosting side)";
     return out.str();
 }
@@ -215,7 +215,7 @@ AllocationCounts allocationCounts() noexcept
 {
     const auto get = [] (Kind k) { return counters[k].load (std::memory_order_relaxed); };
     return { get (kindMalloc), get (kindCalloc),  get (kindRealloc), get (kindFree),
-             get (kindAligned), get (kindNew), get (kindDelete), get (kindHost) };
+             get (kindAligned), get (kindNew), get (kindDelete), get (kindNullRelease), get (kindHost) };
 }
 
 std::string allocationSites()
@@ -253,9 +253,17 @@ bool allocationHooksActive()
         p = lookedUp (16);
     }
     __libc_free (p);
-    const auto counts = allocationCounts();
-    const bool active = counts.mallocs + counts.hostCalls == 1;
+    const auto afterMalloc = allocationCounts();
     resetAllocationCounts();
-    return active;
+
+    // And free (nullptr), which does nothing, must be seen too.
+    auto* lookedUpFree = reinterpret_cast<void (*) (void*)> (dlsym (RTLD_DEFAULT, "free"));
+    {
+        CountingScope scope;
+        lookedUpFree (nullptr);
+    }
+    const auto afterFree = allocationCounts();
+    resetAllocationCounts();
+    return afterMalloc.mallocs + afterMalloc.hostCalls == 1 && afterFree.nullReleases + afterFree.hostCalls == 1;
 }
 } // namespace kl24::stress

@@ -17,9 +17,13 @@ struct AllocationCounts
     std::uint64_t alignedAllocs = 0;
     std::uint64_t news = 0;
     std::uint64_t deletes = 0;
+    std::uint64_t nullReleases = 0; ///< free or delete of a null pointer
     std::uint64_t hostCalls = 0;
 
-    std::uint64_t total() const noexcept { return mallocs + callocs + reallocs + frees + alignedAllocs + news + deletes; }
+    std::uint64_t total() const noexcept
+    {
+        return mallocs + callocs + reallocs + frees + alignedAllocs + news + deletes + nullReleases;
+    }
     std::string describe() const;
 };
 
