@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace
 {
 const juce::Colour screenInk { 0xff0a1b29 };
 
 struct InkSquare : juce::Component
 {
-    void paint (juce::Graphics& g) override { g.fillAll (screenInk); }
+    juce::Colour colour = screenInk;
+    void paint (juce::Graphics& g) override { g.fillAll (colour); }
 };
 
 // Pixels of a strong red cast just outside the right edge of a square of ink at x 690..730: the
@@ -59,19 +62,49 @@ namespace
 {
 const juce::Colour panelGrey { 0xff8c9196 };
 
-void paintPanel (juce::Graphics& g, juce::Component& editor, const std::function<void (juce::Graphics&)>& painter)
+/** A panel with ink squares on its screen, finished either way: children and `painter` painted directly
+    with the screen finished over them, or both left to the screen's layer. */
+struct Panel : juce::Component
 {
-    g.fillAll (panelGrey);
-    kl24::panel::paintScreenInk (g, editor, painter);
-}
+    bool layered = false;
+    std::function<void (juce::Graphics&)> painter;
+    InkSquare square, corner;
 
-juce::Image paintWhole (juce::Component& editor, float scale, const std::function<void (juce::Graphics&)>& painter)
+    explicit Panel (bool layers) : layered (layers)
+    {
+        setSize (1160, 329);
+        square.setBounds (690, 60, 40, 40);
+        corner.setBounds (380, 150, 60, 60); // straddles the screen's edge
+        square.colour = screenInk.withAlpha (0.6f); // painted twice, it would come out darker
+        addAndMakeVisible (square);
+        addAndMakeVisible (corner);
+        if (layered)
+            kl24::panel::leaveToScreen (square);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (panelGrey);
+        if (! layered && painter)
+            painter (g);
+    }
+
+    void paintOverChildren (juce::Graphics& g) override
+    {
+        if (layered)
+            kl24::panel::paintScreenLayers (g, *this, painter);
+        else
+            kl24::panel::paintScreenInk (g, *this, painter);
+    }
+};
+
+juce::Image paintWhole (Panel& panel, float scale)
 {
     juce::Image image (juce::Image::ARGB, juce::roundToInt (1160 * scale), juce::roundToInt (329 * scale), true,
                        juce::SoftwareImageType());
     juce::Graphics g (image);
     g.addTransform (juce::AffineTransform::scale (scale));
-    paintPanel (g, editor, painter);
+    panel.paintEntireComponent (g, false);
     return image;
 }
 
@@ -82,10 +115,27 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = juce::jmax ({ largest, std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
-                                    std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
+            largest = std::max ({ largest, std::abs (p.getAlpha() - q.getAlpha()), std::abs (p.getRed() - q.getRed()),
+                                  std::abs (p.getGreen() - q.getGreen()), std::abs (p.getBlue() - q.getBlue()) });
         }
     return largest;
+}
+
+// Screen content stays on the screen.
+void inkDrawing (juce::Graphics& g)
+{
+    g.setColour (screenInk.withAlpha (0.8f));
+    g.fillEllipse (420.5f, 30.3f, 70.0f, 45.0f);
+    g.drawLine (400.0f, 190.0f, 750.0f, 25.0f, 2.5f);
+    g.setFont (juce::FontOptions (23.0f));
+    g.drawText ("-12.5 dB", 520, 120, 200, 40, juce::Justification::centredLeft);
+    g.fillRect (725, 160, 30, 30);
+}
+
+void otherDrawing (juce::Graphics& g)
+{
+    g.setColour (screenInk);
+    g.fillRect (450, 40, 250, 120);
 }
 } // namespace
 
@@ -94,47 +144,47 @@ int largestChannelDifference (const juce::Image& a, const juce::Image& b)
 TEST (ScreenInk, RepaintingPartsGivesTheSamePictureAsPaintingTheWhole)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    juce::Component editor;
-    editor.setSize (1160, 329);
-    InkSquare square, corner;
-    square.setBounds (690, 60, 40, 40);
-    corner.setBounds (380, 150, 60, 60); // straddles the screen's edge
-    editor.addAndMakeVisible (square);
-    editor.addAndMakeVisible (corner);
-
-    const auto inkDrawing = [] (juce::Graphics& g)
-    {
-        g.setColour (screenInk);
-        g.fillEllipse (420.5f, 30.3f, 70.0f, 45.0f);
-        g.drawLine (400.0f, 190.0f, 750.0f, 25.0f, 2.5f);
-        g.setFont (juce::FontOptions (23.0f));
-        g.drawText ("-12.5 dB", 520, 120, 200, 40, juce::Justification::centredLeft);
-        g.fillRect (735, 170, 40, 40);
-    };
-    const auto otherDrawing = [] (juce::Graphics& g) { g.setColour (screenInk); g.fillRect (450, 40, 250, 120); };
-
-    struct Case
-    {
-        float scale;
-        int tolerance;
-    };
-    for (const auto c : { Case { 1.0f, 0 }, Case { 2.0f, 0 }, Case { 1.5f, 1 } })
-    {
-        SCOPED_TRACE (c.scale);
-        const auto whole = paintWhole (editor, c.scale, inkDrawing);
-        paintWhole (editor, c.scale, otherDrawing); // leaves a different picture in any kept buffers
-
-        auto repainted = whole.createCopy();
-        juce::Random random (24);
-        for (int i = 0; i < 40; ++i)
+    for (const bool layered : { false, true })
+        for (const float scale : { 1.0f, 2.0f, 1.5f, 0.75f })
         {
-            const int x = 360 + random.nextInt (420), y = random.nextInt (220);
-            const juce::Rectangle<int> dirty (x, y, 1 + random.nextInt (120), 1 + random.nextInt (80));
-            juce::Graphics g (repainted);
-            g.addTransform (juce::AffineTransform::scale (c.scale));
-            g.reduceClipRegion (dirty);
-            paintPanel (g, editor, inkDrawing);
+            SCOPED_TRACE (juce::String (layered ? "layered" : "direct") + " at " + juce::String (scale));
+            Panel panel (layered);
+            panel.painter = inkDrawing;
+            const auto whole = paintWhole (panel, scale);
+            panel.painter = otherDrawing;
+            paintWhole (panel, scale); // leaves a different picture in any kept buffers
+            panel.painter = inkDrawing;
+
+            auto repainted = whole.createCopy();
+            juce::Random random (24);
+            for (int i = 0; i < 40; ++i)
+            {
+                const int x = 360 + random.nextInt (420), y = random.nextInt (220);
+                const juce::Rectangle<int> dirty (x, y, 1 + random.nextInt (120), 1 + random.nextInt (80));
+                juce::Graphics g (repainted);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (dirty);
+                panel.paintEntireComponent (g, false);
+            }
+            // Anti-aliased edges and layers drawn under a clip may round a level or two differently at the
+            // clip's edge; kept buffers out of step would show as whole shapes.
+            EXPECT_LE (largestChannelDifference (whole, repainted), 2);
         }
-        EXPECT_LE (largestChannelDifference (whole, repainted), c.tolerance);
+}
+
+// Left to the screen's layer, the content and the children on the screen are painted once, through the
+// layer, and look as when painted directly.
+TEST (ScreenInk, TheLayerLooksLikePaintingDirectly)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    for (const float scale : { 1.0f, 2.0f, 1.5f })
+    {
+        SCOPED_TRACE (scale);
+        Panel direct (false), layered (true);
+        direct.painter = layered.painter = inkDrawing;
+        const auto expected = paintWhole (direct, scale);
+        const auto picture = paintWhole (layered, scale);
+        // Ink over ink composed in a layer first rounds a little differently.
+        EXPECT_LE (largestChannelDifference (expected, picture), 2);
     }
 }
