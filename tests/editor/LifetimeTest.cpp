@@ -123,6 +123,7 @@ TEST_F (EditorLifetime, ClosingWithEntryDragAndMenusUnderWayLeavesNothingBehind)
     constexpr int windows = 50;
     constexpr std::array<float, 4> hostScales { 1.0f, 1.25f, 1.5f, 2.0f };
     int bodiesAfterClose = 0;
+    const auto unsaved = KL24Processor::userPresetFolder().getChildFile ("Never saved.kl24preset");
     for (int round = 0; round < windows; ++round)
     {
         SCOPED_TRACE ("window " + std::to_string (round));
@@ -168,6 +169,8 @@ TEST_F (EditorLifetime, ClosingWithEntryDragAndMenusUnderWayLeavesNothingBehind)
         editor->abButton.onCopy();
         editor->showWindowSizeMenu();
         ASSERT_EQ (openMenuWindows(), 3); // the chosen menu stays up until its answer is delivered
+        // The save icon's menu answer as the menu holds it, to be given "Save over" after the close.
+        auto lateSave = editor->saveMenuCompletion (unsaved);
 
         const auto generation = bodies->generation.load();
         editor.reset();
@@ -175,6 +178,7 @@ TEST_F (EditorLifetime, ClosingWithEntryDragAndMenusUnderWayLeavesNothingBehind)
         // The chosen item arrives now; the open menus notice their editor has gone, and whatever
         // is left open is dismissed (answering 0) as a host closing its window would.
         pumpMessages (20);
+        lateSave (1);
         juce::PopupMenu::dismissAllActiveMenus();
         pumpMessages (20);
         EXPECT_EQ (openMenuWindows(), 0);
@@ -188,6 +192,7 @@ TEST_F (EditorLifetime, ClosingWithEntryDragAndMenusUnderWayLeavesNothingBehind)
     EXPECT_GT (blocks.load(), windows);
     EXPECT_EQ (nonFinite.load(), 0);
     EXPECT_GT (bodiesAfterClose, 0);
+    EXPECT_FALSE (unsaved.exists()) << "a menu answered after the close saved a preset";
 }
 } // namespace
 } // namespace kl24::test
