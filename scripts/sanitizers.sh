@@ -2,9 +2,10 @@
 # The unit tests under AddressSanitizer with UndefinedBehaviorSanitizer (leak detection on), and
 # under ThreadSanitizer, each in a build directory of its own: the engine's tests (the telemetry
 # queue shared by two threads among them), the plug-in core's tests (automation, edits, state and
-# presets from the message thread while the audio thread runs) and the seeded state fuzzing; under
-# AddressSanitizer also the editor side (widgets, knob renderer, views, meters, preset pages, the
-# editor and its lifetime with audio running). JUCE is compiled with the sanitizer too; only the
+# presets from the message thread while the audio thread runs), the seeded state fuzzing, the knob
+# renderer and the editor with its lifetime stress (audio on a thread of its own while the editor
+# reads the processor); under AddressSanitizer also the single-threaded rest of the editor side
+# (widgets, panel, views, meters, preset pages). JUCE is compiled with the sanitizer too; only the
 # test programs are built (target kl24_tests). (The build-system check that the engine stays free
 # of JUCE runs in the main build; here it would build inside a test.)
 set -euo pipefail

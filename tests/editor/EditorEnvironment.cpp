@@ -1,5 +1,6 @@
 // The editor tests run with JUCE's GUI side initialised and with every per-user folder (settings,
 // presets, knob cache) redirected to a temporary folder: the user's own files are never touched.
+#include "DesktopAtoms.h"
 #include "EditorFixture.h"
 
 #include "files/UserFolders.h"
@@ -28,6 +29,7 @@ namespace
     public:
         void SetUp() override
         {
+            openDesktopAtoms();
             gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
             root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kl24-editor-test-" + juce::Uuid().toString());
             root.createDirectory();
@@ -41,6 +43,7 @@ namespace
             knob::setCacheRootOverride ({});
             folders.reset();
             gui.reset();
+            closeDesktopAtoms();
             root.deleteRecursively();
         }
 

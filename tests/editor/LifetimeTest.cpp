@@ -1,6 +1,7 @@
 // The editor's lifetime with audio running on a thread of its own, as a host runs it: the window is
 // opened and closed many times, each time closed with a typed entry under way, a delayed message
-// pending and a handle held; the knob renderer delivers bodies after the window has gone.
+// pending, a handle held and popup menus open or answered but not yet delivered; the menus' answers
+// and the knob renderer's bodies arrive after the window has gone.
 // It runs under AddressSanitizer and ThreadSanitizer too, where any use of the closed window shows.
 #include "EditorFixture.h"
 
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cmath>
 #include <thread>
+#include <vector>
 
 namespace kl24::test
 {
@@ -24,6 +26,25 @@ struct GestureCounter : juce::AudioProcessorListener
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++begun; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++ended; }
 };
+
+/** The popup menu windows on the desktop, most recently opened last. */
+std::vector<juce::Component*> menuWindows()
+{
+    std::vector<juce::Component*> found;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->getName() == "menu" && c->isVisible())
+            found.push_back (c);
+    return found;
+}
+
+int openMenuWindows() { return static_cast<int> (menuWindows().size()); }
+
+juce::Component* topMenuWindow()
+{
+    const auto found = menuWindows();
+    return found.empty() ? nullptr : found.back();
+}
 
 class EditorLifetime : public ::testing::Test
 {
@@ -93,7 +114,7 @@ protected:
     }
 };
 
-TEST_F (EditorLifetime, ClosingWithEntryAndDragUnderWayLeavesNothingBehind)
+TEST_F (EditorLifetime, ClosingWithEntryDragAndMenusUnderWayLeavesNothingBehind)
 {
     // Held here, the knob bodies' cache outlives every window, so renders run on after each close.
     juce::SharedResourcePointer<knob::BodyCache> bodies;
@@ -102,6 +123,7 @@ TEST_F (EditorLifetime, ClosingWithEntryAndDragUnderWayLeavesNothingBehind)
     constexpr int windows = 50;
     constexpr std::array<float, 4> hostScales { 1.0f, 1.25f, 1.5f, 2.0f };
     int bodiesAfterClose = 0;
+    const auto unsaved = KL24Processor::userPresetFolder().getChildFile ("Never saved.kl24preset");
     for (int round = 0; round < windows; ++round)
     {
         SCOPED_TRACE ("window " + std::to_string (round));
@@ -137,10 +159,29 @@ TEST_F (EditorLifetime, ClosingWithEntryAndDragUnderWayLeavesNothingBehind)
         view.mouseDrag (mouseEvent (view, juce::ModifierKeys::leftButtonModifier, 1, grip + juce::Point<float> (4.0f, 0.0f)));
         ASSERT_EQ (view.draggedHandle(), DynamicsView::threshold);
 
+        // Menus: the VU reference menu with an item chosen, its answer still on the way; the A/B
+        // copy menu and the window size menu left open.
+        editor->showVuReferenceMenu();
+        auto* vuMenu = topMenuWindow();
+        ASSERT_NE (vuMenu, nullptr);
+        for (const int key : { juce::KeyPress::downKey, juce::KeyPress::downKey, juce::KeyPress::returnKey })
+            vuMenu->keyPressed (juce::KeyPress (key)); // the second reference, not the one in use
+        editor->abButton.onCopy();
+        editor->showWindowSizeMenu();
+        ASSERT_EQ (openMenuWindows(), 3); // the chosen menu stays up until its answer is delivered
+        // The save icon's menu answer as the menu holds it, to be given "Save over" after the close.
+        auto lateSave = editor->saveMenuCompletion (unsaved);
+
         const auto generation = bodies->generation.load();
         editor.reset();
 
+        // The chosen item arrives now; the open menus notice their editor has gone, and whatever
+        // is left open is dismissed (answering 0) as a host closing its window would.
         pumpMessages (20);
+        lateSave (1);
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (20);
+        EXPECT_EQ (openMenuWindows(), 0);
         EXPECT_EQ (gestures.begun.load(), gestures.ended.load());
         bodiesAfterClose += bodies->generation.load() != generation ? 1 : 0;
     }
@@ -151,6 +192,7 @@ TEST_F (EditorLifetime, ClosingWithEntryAndDragUnderWayLeavesNothingBehind)
     EXPECT_GT (blocks.load(), windows);
     EXPECT_EQ (nonFinite.load(), 0);
     EXPECT_GT (bodiesAfterClose, 0);
+    EXPECT_FALSE (unsaved.exists()) << "a menu answered after the close saved a preset";
 }
 } // namespace
 } // namespace kl24::test
