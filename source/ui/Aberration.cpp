@@ -3,6 +3,7 @@
 #include "editor/screen/Geometry.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace kl24::screen
@@ -31,6 +32,8 @@ struct Buffers
     int height = 0;
     juce::Point<float> centre;
     std::vector<float> alpha;
+    // The ARGB content the map was last taken from, so that unchanged runs of a row are passed over at once.
+    std::vector<juce::uint8> seen;
     juce::Image fringe;
     std::vector<Tap> redColumns, blueColumns, redRows, blueRows;
     // Fringe pixels that no longer match the alpha map: the ink near them changed since they were worked out.
@@ -67,12 +70,22 @@ juce::Rectangle<int> copyAlpha (const juce::Image& content, Buffers& b, juce::Re
     const size_t stride = (size_t) b.width + 2;
     const auto format = content.getFormat();
     const int offset = format == juce::Image::ARGB ? (int) juce::PixelARGB::indexA : 0;
+    const bool keepsBytes = format == juce::Image::ARGB && source.pixelStride == 4;
     int left = region.getRight(), right = region.getX(), top = region.getBottom(), bottom = region.getY();
 
     for (int y = region.getY(); y < region.getBottom(); ++y)
     {
         float* out = b.alpha.data() + ((size_t) y + 1) * stride + 1;
         const juce::uint8* line = source.getLinePointer (y);
+
+        juce::uint8* kept = nullptr;
+        if (keepsBytes)
+        {
+            const auto run = (size_t) region.getWidth() * 4;
+            kept = b.seen.data() + ((size_t) y * (size_t) b.width + (size_t) region.getX()) * 4;
+            if (std::memcmp (kept, line + region.getX() * 4, run) == 0)
+                continue;
+        }
 
         for (int x = region.getX(); x < region.getRight(); ++x)
         {
@@ -85,6 +98,9 @@ juce::Rectangle<int> copyAlpha (const juce::Image& content, Buffers& b, juce::Re
             top = juce::jmin (top, y);
             bottom = juce::jmax (bottom, y + 1);
         }
+
+        if (kept != nullptr)
+            std::memcpy (kept, line + region.getX() * 4, (size_t) region.getWidth() * 4);
     }
     return left < right ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
 }
@@ -164,6 +180,7 @@ const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<fl
         b.height = height;
         b.centre = centre;
         b.alpha.assign (((size_t) width + 2) * ((size_t) height + 2), 0.0f);
+        b.seen.assign ((size_t) width * (size_t) height * 4, 0); // transparent, as the map
         b.fringe = width > 0 && height > 0
                      ? juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType())
                      : juce::Image();
