@@ -102,7 +102,7 @@ void openAndPaintEmptyCache (benchmark::State& state)
 }
 BENCHMARK (openAndPaintEmptyCache)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (3);
 
-/** The editor on the METER page with the loop ready to play, painted into an image like a window would. */
+/** The editor on a page with the loop ready to play, painted into an image like a window would. */
 struct Rig
 {
     KL24Processor processor;
@@ -114,11 +114,11 @@ struct Rig
     float scale;
     juce::Image canvas;
 
-    explicit Rig (float pixelScale) : scale (pixelScale)
+    Rig (float pixelScale, int page) : scale (pixelScale)
     {
         processor.prepareToPlay (48000.0, 800);
         editor.reset (static_cast<KL24Editor*> (processor.createEditor()));
-        editor->setPage (0);
+        editor->setPage (page);
         canvas = juce::Image (juce::Image::ARGB, juce::roundToInt (1160.0f * scale), juce::roundToInt (329.0f * scale), true);
         paint (editor->getLocalBounds());
     }
@@ -157,7 +157,8 @@ void timerTick (benchmark::State& state)
     gui();
     const bool playing = state.range (0) != 0;
     ScratchCache cache;
-    Rig rig ((float) state.range (1) / 100.0f);
+    const int page = (int) state.range (2);
+    Rig rig ((float) state.range (1) / 100.0f, page);
     for (int i = 0; i < 120; ++i) // two seconds of warm-up: meters moving, caches filled
     {
         if (playing)
@@ -172,9 +173,10 @@ void timerTick (benchmark::State& state)
         rig.tick();
         state.SetIterationTime ((juce::Time::getMillisecondCounterHiRes() - start) * 0.001);
     }
-    state.SetLabel (std::string (playing ? "playing" : "idle") + " at " + std::to_string (state.range (1)) + " %");
+    state.SetLabel (std::string (page == 0 ? "METER, " : "DYNAMICS, ") + (playing ? "playing" : "idle") + " at "
+                    + std::to_string (state.range (1)) + " %");
 }
-BENCHMARK (timerTick)->ArgsProduct ({ { 0, 1 }, { 100, 200 } })->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+BENCHMARK (timerTick)->ArgsProduct ({ { 0, 1 }, { 100, 200 }, { 0, 1 } })->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
 
 // A full repaint of the editor with the static panel cached at that pixel scale.
 void fullRepaint (benchmark::State& state)

@@ -11,6 +11,7 @@
 #include "ui/LegendFont.h"
 #include "ui/PanelArt.h"
 #include "ui/PopupClick.h"
+#include "ui/ScreenInk.h"
 
 #include <cmath>
 #include <limits>
@@ -57,6 +58,8 @@ KL24Editor::KL24Editor (KL24Processor& p)
     seenBodyGeneration = knobBodies->generation.load();
     setLookAndFeel (&lookAndFeel);
     lookAndFeel.tooltipHost = this;
+    // The panel covers every pixel, so a host's window behind it never needs painting.
+    setOpaque (true);
     meters.setFontSource ([this] (float height) { return lookAndFeel.utilityFont (height); });
     meters.showMessage = [this] (const juce::String& text) { showMessage (text); };
     meters.vuReferenceChoice = &vuReferenceChoice;
@@ -120,6 +123,9 @@ KL24Editor::KL24Editor (KL24Processor& p)
 
     setPage (storedPage());
     setSize (kl24::layout::editorWidth, kl24::layout::editorHeight);
+    for (auto* child : getChildren())
+        if (kl24::screen::area.contains (child->getBounds()))
+            kl24::panel::leaveToScreen (*child);
     scaling.windowScale = processorRef.editorScale();
     applyScale();
     timerCallback();

@@ -150,14 +150,12 @@ void KL24Editor::paint (juce::Graphics& g)
     panel.draw (g, getWidth(), getHeight(), [this] (juce::Graphics& offscreen) { paintStatic (offscreen); });
 
     meters.paintPeakMeters (g);
-
-    if (g.clipRegionIntersects (kl24::screen::area.expanded (2)))
-        paintScreenContent (g);
 }
 
 void KL24Editor::paintOverChildren (juce::Graphics& g)
 {
-    kl24::panel::paintScreenInk (g, *this, [this] (juce::Graphics& ink) { paintScreenContent (ink); });
+    // The screen's content and widgets are painted once, into the screen's ink layer, and drawn from it.
+    kl24::panel::paintScreenLayers (g, *this, [this] (juce::Graphics& ink) { paintScreenContent (ink); });
 }
 
 void KL24Editor::paintStatic (juce::Graphics& g)

@@ -29,9 +29,12 @@ struct Buffers
 {
     int width = 0;
     int height = 0;
+    juce::Point<float> centre;
     std::vector<float> alpha;
     juce::Image fringe;
     std::vector<Tap> redColumns, blueColumns, redRows, blueRows;
+    // Fringe pixels that no longer match the alpha map: the ink near them changed since they were worked out.
+    juce::RectangleList<int> staleFringes;
 };
 
 Buffers& buffers()
@@ -57,27 +60,33 @@ void makeTaps (std::vector<Tap>& taps, int count, float centre, float scale)
     }
 }
 
-void copyAlpha (const juce::Image& content, Buffers& b)
+/** Copies the content's alpha within the region into the map; returns the bounds of the values that changed. */
+juce::Rectangle<int> copyAlpha (const juce::Image& content, Buffers& b, juce::Rectangle<int> region)
 {
     const juce::Image::BitmapData source (content, juce::Image::BitmapData::readOnly);
     const size_t stride = (size_t) b.width + 2;
     const auto format = content.getFormat();
+    const int offset = format == juce::Image::ARGB ? (int) juce::PixelARGB::indexA : 0;
+    int left = region.getRight(), right = region.getX(), top = region.getBottom(), bottom = region.getY();
 
-    for (int y = 0; y < b.height; ++y)
+    for (int y = region.getY(); y < region.getBottom(); ++y)
     {
         float* out = b.alpha.data() + ((size_t) y + 1) * stride + 1;
         const juce::uint8* line = source.getLinePointer (y);
 
-        if (format == juce::Image::RGB)
+        for (int x = region.getX(); x < region.getRight(); ++x)
         {
-            std::fill (out, out + b.width, 1.0f);
-            continue;
+            const float a = format == juce::Image::RGB ? 1.0f : (float) line[x * source.pixelStride + offset] * (1.0f / 255.0f);
+            if (juce::exactlyEqual (out[x], a))
+                continue;
+            out[x] = a;
+            left = juce::jmin (left, x);
+            right = juce::jmax (right, x + 1);
+            top = juce::jmin (top, y);
+            bottom = juce::jmax (bottom, y + 1);
         }
-
-        const int offset = format == juce::Image::ARGB ? (int) juce::PixelARGB::indexA : 0;
-        for (int x = 0; x < b.width; ++x)
-            out[x] = (float) line[x * source.pixelStride + offset] * (1.0f / 255.0f);
     }
+    return left < right ? juce::Rectangle<int>::leftTopRightBottom (left, top, right, bottom) : juce::Rectangle<int>();
 }
 
 inline float sample (const float* row0, const float* row1, float fy, Tap column) noexcept
@@ -86,38 +95,15 @@ inline float sample (const float* row0, const float* row1, float fy, Tap column)
     const float bottom = row1[column.index] + (row1[column.index + 1] - row1[column.index]) * column.fraction;
     return top + (bottom - top) * fy;
 }
-} // namespace
 
-const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<float> centre)
+/** Works out the fringe pixels of one rectangle from the alpha map. */
+void computeFringes (Buffers& b, juce::Rectangle<int> part)
 {
-    auto& b = buffers();
-    const int width = content.isValid() ? content.getWidth() : 0;
-    const int height = content.isValid() ? content.getHeight() : 0;
-
-    if (width != b.width || height != b.height || ! b.fringe.isValid())
-    {
-        b.width = width;
-        b.height = height;
-        b.alpha.assign (((size_t) width + 2) * ((size_t) height + 2), 0.0f);
-        b.fringe = width > 0 && height > 0
-                     ? juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType())
-                     : juce::Image();
-    }
-
-    if (width == 0 || height == 0)
-        return b.fringe;
-
-    copyAlpha (content, b);
-    makeTaps (b.redColumns, width, centre.x, redScale);
-    makeTaps (b.blueColumns, width, centre.x, blueScale);
-    makeTaps (b.redRows, height, centre.y, redScale);
-    makeTaps (b.blueRows, height, centre.y, blueScale);
-
-    const size_t stride = (size_t) width + 2;
+    const size_t stride = (size_t) b.width + 2;
     const float* map = b.alpha.data();
     const juce::Image::BitmapData target (b.fringe, juce::Image::BitmapData::writeOnly);
 
-    for (int y = 0; y < height; ++y)
+    for (int y = part.getY(); y < part.getBottom(); ++y)
     {
         const float* own = map + ((size_t) y + 1) * stride + 1;
         const Tap redRow = b.redRows[(size_t) y];
@@ -126,7 +112,7 @@ const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<fl
         const float* blue0 = map + (size_t) blueRow.index * stride;
         auto* out = reinterpret_cast<juce::PixelARGB*> (target.getLinePointer (y));
 
-        for (int x = 0; x < width; ++x)
+        for (int x = part.getX(); x < part.getRight(); ++x)
         {
             const float a = own[x];
             const float aRed = sample (red0, red0 + stride, redRow.fraction, b.redColumns[(size_t) x]);
@@ -151,6 +137,63 @@ const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<fl
                                       (juce::uint8) (g + 0.5f), (juce::uint8) (bl + 0.5f));
         }
     }
+}
+} // namespace
+
+int fringeReach (int width, int height)
+{
+    // A tap lies |i - centre| * |1 / scale - 1| from its pixel, and bilinear sampling reads one more pixel.
+    const float stretch = juce::jmax (std::abs (1.0f / redScale - 1.0f), std::abs (1.0f / blueScale - 1.0f));
+    return (int) std::ceil ((float) juce::jmax (width, height) * stretch) + 2;
+}
+
+const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<float> centre)
+{
+    return aberrationFringes (content, centre, content.getBounds());
+}
+
+const juce::Image& aberrationFringes (const juce::Image& content, juce::Point<float> centre, juce::Rectangle<int> region)
+{
+    auto& b = buffers();
+    const int width = content.isValid() ? content.getWidth() : 0;
+    const int height = content.isValid() ? content.getHeight() : 0;
+
+    if (width != b.width || height != b.height || centre != b.centre || ! b.fringe.isValid())
+    {
+        b.width = width;
+        b.height = height;
+        b.centre = centre;
+        b.alpha.assign (((size_t) width + 2) * ((size_t) height + 2), 0.0f);
+        b.fringe = width > 0 && height > 0
+                     ? juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType())
+                     : juce::Image();
+        b.staleFringes = juce::Rectangle<int> (width, height);
+        makeTaps (b.redColumns, width, centre.x, redScale);
+        makeTaps (b.blueColumns, width, centre.x, blueScale);
+        makeTaps (b.redRows, height, centre.y, redScale);
+        makeTaps (b.blueRows, height, centre.y, blueScale);
+    }
+
+    if (width == 0 || height == 0)
+        return b.fringe;
+
+    region = region.getIntersection (content.getBounds());
+    if (region.isEmpty())
+        return b.fringe;
+
+    // Every fringe pixel samples the map within the reach of itself, so a change of ink makes the
+    // fringes within that reach stale, and the region's fringes need the ink within that reach.
+    const int reach = fringeReach (width, height);
+    const auto changed = copyAlpha (content, b, region.expanded (reach).getIntersection (content.getBounds()));
+    if (! changed.isEmpty())
+        b.staleFringes.add (changed.expanded (reach).getIntersection (content.getBounds()));
+
+    juce::RectangleList<int> work (b.staleFringes);
+    work.clipTo (region);
+    b.staleFringes.subtract (region);
+
+    for (const auto& part : work)
+        computeFringes (b, part);
 
     return b.fringe;
 }
@@ -164,7 +207,7 @@ void drawAberration (juce::Graphics& g, const juce::Image& content, juce::Rectan
     const float scaleY = (float) content.getHeight() / target.getHeight();
     const juce::Point<float> pixelCentre ((centre.x - target.getX()) * scaleX - 0.5f,
                                           (centre.y - target.getY()) * scaleY - 0.5f);
-    const auto& fringe = aberrationFringes (content, pixelCentre);
+    const auto& fringe = aberrationFringes (content, pixelCentre, fringeRegion (content, target, g.getClipBounds()));
 
     const juce::Graphics::ScopedSaveState saved (g);
     juce::Path window;
@@ -172,5 +215,21 @@ void drawAberration (juce::Graphics& g, const juce::Image& content, juce::Rectan
     g.reduceClipRegion (window);
     g.setOpacity (1.0f);
     g.drawImage (fringe, target);
+}
+
+juce::Rectangle<int> fringeRegion (const juce::Image& content, juce::Rectangle<float> target, juce::Rectangle<int> clip)
+{
+    if (! content.isValid() || target.isEmpty())
+        return {};
+
+    const float scaleX = (float) content.getWidth() / target.getWidth();
+    const float scaleY = (float) content.getHeight() / target.getHeight();
+    const auto local = clip.toFloat().getIntersection (target) - target.getPosition();
+    if (local.isEmpty())
+        return {};
+
+    const auto pixels = juce::Rectangle<float>::leftTopRightBottom (local.getX() * scaleX, local.getY() * scaleY,
+                                                                    local.getRight() * scaleX, local.getBottom() * scaleY);
+    return pixels.getSmallestIntegerContainer().expanded (2).getIntersection (content.getBounds());
 }
 } // namespace kl24::screen

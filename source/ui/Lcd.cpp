@@ -3,6 +3,8 @@
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
 
+#include <vector>
+
 namespace kl24::screen
 {
 namespace
@@ -54,41 +56,7 @@ void fillSlantedReflections (juce::Graphics& g, juce::Rectangle<float> r)
     g.setGradientFill (narrow);
     g.fillRect (100.0f, 0.0f, 16.0f, r.getHeight());
 }
-} // namespace
-
-void drawLcd (juce::Graphics& g)
-{
-    const auto r = window();
-    const auto frame = bezelPath();
-
-    juce::DropShadow (juce::Colours::black.withAlpha (0.17f), 3, { 0, 1 }).drawForPath (g, frame);
-
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff171b1e), r.getY(), bezel, r.getBottom()));
-    g.fillPath (frame);
-
-    const auto rim = r.expanded (2.8f);
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.2f), rim.getY(),
-                                                       juce::Colours::white.withAlpha (0.4f), rim.getBottom()));
-    g.drawRoundedRectangle (rim, 6.0f, 0.55f);
-
-    const juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (windowPath());
-
-    g.setGradientFill (juce::ColourGradient (lcdHi, r.getCentreX(), r.getY() + r.getHeight() * 0.5f - 10.0f,
-                                             lcdLo, r.getX(), r.getY(), true));
-    g.fillRect (r);
-
-    g.setColour (ink.withAlpha (0.025f));
-    for (float x = r.getX() + 1.0f; x < r.getRight(); x += 2.0f)
-        g.fillRect (x - 0.25f, r.getY(), 0.5f, r.getHeight());
-
-    fillEdgeShade (g, r.withHeight (12.0f), r.getTopLeft(), r.getTopLeft().translated (0.0f, 12.0f), 0.32f);
-    fillEdgeShade (g, r.withWidth (6.0f), r.getTopLeft(), r.getTopLeft().translated (6.0f, 0.0f), 0.13f);
-    fillEdgeShade (g, r.withLeft (r.getRight() - 5.0f), r.getTopRight(), r.getTopRight().translated (-5.0f, 0.0f), 0.1f);
-    fillEdgeShade (g, r.withTop (r.getBottom() - 4.0f), r.getBottomLeft(), r.getBottomLeft().translated (0.0f, -4.0f), 0.08f);
-}
-
-void drawGlass (juce::Graphics& g)
+void paintGlass (juce::Graphics& g)
 {
     const auto r = window();
 
@@ -133,5 +101,84 @@ void drawGlass (juce::Graphics& g)
     catchLight.addColour (0.5, juce::Colours::white.withAlpha (0.34f));
     g.setGradientFill (catchLight);
     g.strokePath (bezelPath(), juce::PathStrokeType (0.6f));
+}
+
+/** Where the glass paints: the window with its rims and the catch-light on the lower bezel. */
+juce::Rectangle<int> glassBounds()
+{
+    return area.expanded (5);
+}
+
+/** The glass painted once per pixel scale onto a transparent layer, so a repaint only lays it over the content.
+    Message thread only. */
+const juce::Image& glassLayer (float pixelScale)
+{
+    struct Layer
+    {
+        float scale;
+        juce::Image image;
+    };
+    static std::vector<Layer> layers;
+
+    for (const auto& layer : layers)
+        if (juce::approximatelyEqual (layer.scale, pixelScale))
+            return layer.image;
+
+    // Windows at a few different scales at once are usual; more than that means the scale is being changed.
+    if (layers.size() >= 4)
+        layers.erase (layers.begin());
+
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) glassBounds().getWidth() * pixelScale),
+                       juce::roundToInt ((float) glassBounds().getHeight() * pixelScale), true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation (-glassBounds().toFloat().getTopLeft()).scaled (pixelScale));
+        paintGlass (g);
+    }
+    layers.push_back ({ pixelScale, image });
+    return layers.back().image;
+}
+} // namespace
+
+void drawLcd (juce::Graphics& g)
+{
+    const auto r = window();
+    const auto frame = bezelPath();
+
+    juce::DropShadow (juce::Colours::black.withAlpha (0.17f), 3, { 0, 1 }).drawForPath (g, frame);
+
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xff171b1e), r.getY(), bezel, r.getBottom()));
+    g.fillPath (frame);
+
+    const auto rim = r.expanded (2.8f);
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colours::white.withAlpha (0.2f), rim.getY(),
+                                                       juce::Colours::white.withAlpha (0.4f), rim.getBottom()));
+    g.drawRoundedRectangle (rim, 6.0f, 0.55f);
+
+    const juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (windowPath());
+
+    g.setGradientFill (juce::ColourGradient (lcdHi, r.getCentreX(), r.getY() + r.getHeight() * 0.5f - 10.0f,
+                                             lcdLo, r.getX(), r.getY(), true));
+    g.fillRect (r);
+
+    g.setColour (ink.withAlpha (0.025f));
+    for (float x = r.getX() + 1.0f; x < r.getRight(); x += 2.0f)
+        g.fillRect (x - 0.25f, r.getY(), 0.5f, r.getHeight());
+
+    fillEdgeShade (g, r.withHeight (12.0f), r.getTopLeft(), r.getTopLeft().translated (0.0f, 12.0f), 0.32f);
+    fillEdgeShade (g, r.withWidth (6.0f), r.getTopLeft(), r.getTopLeft().translated (6.0f, 0.0f), 0.13f);
+    fillEdgeShade (g, r.withLeft (r.getRight() - 5.0f), r.getTopRight(), r.getTopRight().translated (-5.0f, 0.0f), 0.1f);
+    fillEdgeShade (g, r.withTop (r.getBottom() - 4.0f), r.getBottomLeft(), r.getBottomLeft().translated (0.0f, -4.0f), 0.08f);
+}
+
+} // namespace kl24::screen
+
+namespace kl24::screen
+{
+void drawGlass (juce::Graphics& g)
+{
+    const float pixelScale = juce::jlimit (1.0f, 8.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.drawImage (glassLayer (pixelScale), glassBounds().toFloat());
 }
 } // namespace kl24::screen

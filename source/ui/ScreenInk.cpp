@@ -4,36 +4,124 @@
 #include "ui/Aberration.h"
 #include "ui/Lcd.h"
 
+#include <cmath>
+
 namespace kl24::panel
 {
-void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter)
+namespace
 {
-    const auto area = screen::area;
-    const float scale = juce::jmax (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
+constexpr float largestPixelScale = 8.0f;
+const juce::Identifier leftToScreen { "kl24LeftToScreen" };
 
-    juce::Image ink (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
-                     juce::roundToInt ((float) area.getHeight() * scale), true);
+/** The screen's ink at one pixel scale, on the pixel grid of the context it is drawn into, kept between
+    repaints: a repaint renders again only the part its fringes need. Message thread only. */
+struct InkLayer
+{
+    juce::Image image;
+    float scale = 0.0f;
+    juce::Rectangle<int> pixels; // where the image lies, in device pixels
+
+    static InkLayer& at (float scale)
     {
-        juce::Graphics offscreen (ink);
-        offscreen.addTransform (juce::AffineTransform::translation (-area.toFloat().getTopLeft()).scaled (scale));
-        offscreen.reduceClipRegion (area);
-
-        for (auto* child : component.getChildren())
+        static InkLayer layer;
+        if (! layer.image.isValid() || ! juce::exactlyEqual (layer.scale, scale))
         {
-            if (! child->isVisible() || ! child->getBoundsInParent().intersects (area))
-                continue;
-            juce::Graphics::ScopedSaveState saved (offscreen);
-            offscreen.addTransform (child->getTransform());
-            offscreen.reduceClipRegion (child->getBounds());
-            offscreen.setOrigin (child->getPosition());
-            child->paintEntireComponent (offscreen, false);
+            layer.scale = scale;
+            layer.pixels = (screen::area.toFloat() * scale).getSmallestIntegerContainer();
+            layer.image = juce::Image (juce::Image::ARGB, layer.pixels.getWidth(), layer.pixels.getHeight(), true,
+                                       juce::SoftwareImageType());
         }
-
-        if (painter)
-            painter (offscreen);
+        return layer;
     }
 
-    screen::drawAberration (g, ink, area.toFloat(), area.toFloat().getCentre());
+    /** Maps the image's pixels to the editor's coordinates. */
+    juce::AffineTransform toEditor() const
+    {
+        return juce::AffineTransform::translation ((float) pixels.getX(), (float) pixels.getY()).scaled (1.0f / scale);
+    }
+
+    /** The image's pixels under an area given in the editor's coordinates. */
+    juce::Rectangle<int> under (juce::Rectangle<int> area) const
+    {
+        const auto device = (area.toFloat() * scale).getSmallestIntegerContainer().expanded (1);
+        return (device - pixels.getPosition()).getIntersection (image.getBounds());
+    }
+};
+
+bool isLeftToScreen (const juce::Component& child) { return child.getProperties().contains (leftToScreen); }
+
+/** Renders the painter and the children on the screen into the layer, within `stale` (image pixels). */
+void renderInk (InkLayer& layer, juce::Rectangle<int> stale, juce::Component& component,
+                const std::function<void (juce::Graphics&)>& painter)
+{
+    layer.image.clear (stale);
+    juce::Graphics offscreen (layer.image);
+    offscreen.reduceClipRegion (stale);
+    offscreen.addTransform (juce::AffineTransform::scale (layer.scale).translated (-(float) layer.pixels.getX(), -(float) layer.pixels.getY()));
+    offscreen.reduceClipRegion (screen::area);
+
+    if (painter)
+        painter (offscreen);
+
+    for (auto* child : component.getChildren())
+    {
+        if (! child->isVisible() || ! child->getBoundsInParent().intersects (screen::area))
+            continue;
+        juce::Graphics::ScopedSaveState saved (offscreen);
+        offscreen.addTransform (child->getTransform());
+        offscreen.reduceClipRegion (child->getBounds());
+        offscreen.setOrigin (child->getPosition());
+        child->paintEntireComponent (offscreen, isLeftToScreen (*child));
+    }
+}
+
+void paintScreen (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter,
+                  bool drawInk)
+{
+    float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    scale = std::isfinite (scale) ? juce::jlimit (0.25f, largestPixelScale, scale) : 1.0f;
+    auto& layer = InkLayer::at (scale);
+
+    const auto region = layer.under (g.getClipBounds());
+    if (! region.isEmpty())
+    {
+        // Fringes read the ink within their reach, so the ink is rendered that much beyond the region.
+        const int reach = screen::fringeReach (layer.image.getWidth(), layer.image.getHeight());
+        renderInk (layer, region.expanded (reach).getIntersection (layer.image.getBounds()), component, painter);
+
+        const auto centre = screen::area.toFloat().getCentre() * scale - layer.pixels.getPosition().toFloat()
+                            - juce::Point<float> (0.5f, 0.5f);
+        const auto& fringes = screen::aberrationFringes (layer.image, centre, region);
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setOpacity (1.0f);
+        if (drawInk)
+            g.drawImageTransformed (layer.image, layer.toEditor());
+
+        juce::Path window;
+        window.addRoundedRectangle (screen::area.toFloat(), 4.0f);
+        g.reduceClipRegion (window);
+        g.drawImageTransformed (fringes, layer.toEditor());
+    }
+
     screen::drawGlass (g);
+}
+} // namespace
+
+void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter)
+{
+    paintScreen (g, component, painter, false);
+}
+
+void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter)
+{
+    paintScreen (g, component, painter, true);
+}
+
+void leaveToScreen (juce::Component& child)
+{
+    child.getProperties().set (leftToScreen, true);
+    // A component at alpha 0 is skipped when its parent paints its children; the ink layer paints it instead.
+    child.setAlpha (0.0f);
 }
 } // namespace kl24::panel

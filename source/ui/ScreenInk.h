@@ -6,7 +6,14 @@
 
 namespace kl24::panel
 {
-/** Finishes the LCD over everything drawn on it: renders the screen's ink (the component's children
-    on the screen and `painter`) offscreen, and from it draws the colour fringes, then the glass. */
+/** Finishes the LCD over everything already drawn on it: renders the screen's ink (`painter` and the
+    component's children on the screen) offscreen, and from it draws the colour fringes, then the glass. */
 void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter);
+
+/** Paints the screen's content and finishes the LCD: `painter` and the children left to the screen are
+    rendered once, into the kept ink layer, which is drawn, then its fringes, then the glass. */
+void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter);
+
+/** Leaves a child on the screen to `paintScreenLayers`: its parent no longer paints it directly. */
+void leaveToScreen (juce::Component& child);
 } // namespace kl24::panel
