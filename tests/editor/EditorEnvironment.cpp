@@ -1,6 +1,7 @@
 // The editor tests run with JUCE's GUI side initialised and with every per-user folder (settings,
 // presets, knob cache) redirected to a temporary folder: the user's own files are never touched.
-#include "DesktopAtoms.h"
+// Headless, the display is a bare X server with no window manager, where the popup menus the
+// lifetime stress opens must still come up without the atoms a window manager would create.
 #include "EditorFixture.h"
 
 #include "files/UserFolders.h"
@@ -29,7 +30,6 @@ namespace
     public:
         void SetUp() override
         {
-            openDesktopAtoms();
             gui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
             root = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kl24-editor-test-" + juce::Uuid().toString());
             root.createDirectory();
@@ -43,7 +43,6 @@ namespace
             knob::setCacheRootOverride ({});
             folders.reset();
             gui.reset();
-            closeDesktopAtoms();
             root.deleteRecursively();
         }
 
