@@ -162,7 +162,8 @@ TEST_F (Lv2Bundle, IsFiledAsACompressorWithItsDescriptionAndLicence)
     // The class a host files it under, with the LV2 class tree known as hosts know it.
     Node core (lilv_new_file_uri (world, nullptr, KL24_LV2_CORE_BUNDLE));
     lilv_world_load_bundle (world, core.node);
-    lilv_world_load_specifications (world);
+    Node coreVocabulary (lilv_new_uri (world, LV2_CORE_URI));
+    lilv_world_load_resource (world, coreVocabulary.node); // the class tree, from the data the manifest names
     lilv_world_load_plugin_classes (world);
     const LilvPluginClass* pluginClass = lilv_plugin_get_class (plugin);
     ASSERT_NE (pluginClass, nullptr);
