@@ -5,6 +5,7 @@
 #include "StressHost.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <thread>
 
@@ -350,13 +351,18 @@ TEST_P (State, SavedAndRestoredTwoHundredTimesWhileAudioRuns)
     hosted->prepare (48000.0, 64);
 
     std::atomic<bool> stop { false };
-    std::int64_t nonFinite = 0, blocksWithHeapCalls = 0, blocks = 0;
+    std::atomic<std::int64_t> blocks { 0 };
+    std::int64_t nonFinite = 0, blocksWithHeapCalls = 0;
     std::string firstHeapCalls;
     std::thread audio ([&]
     {
         juce::AudioBuffer<float> buffer (hosted->bufferChannels(), 64);
         Noise noise (8, 0.5);
         BadSamples bad;
+        // The first block on a new thread may make the loader allocate that thread's block of the plug-in's
+        // thread-local storage; a host's audio thread pays that once, before this counting starts.
+        noise.fill (buffer, 0, buffer.getNumChannels());
+        hosted->process (buffer);
         while (! stop)
         {
             noise.fill (buffer, 0, buffer.getNumChannels());
@@ -374,12 +380,18 @@ TEST_P (State, SavedAndRestoredTwoHundredTimesWhileAudioRuns)
         nonFinite = bad.nonFinite;
     });
 
+    for (int wait = 0; wait < 2000 && blocks.load() == 0; ++wait)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
     for (int i = 0; i < 200; ++i)
     {
         const auto saved = hosted->state();
         EXPECT_GT (saved.getSize(), 0u);
         hosted->restore (i % 2 == 0 ? one : two);
         pumpMessages (1);
+        // Every restore is followed by audio, however busy the machine: wait (a while at most) for a block.
+        const auto seen = blocks.load();
+        for (int wait = 0; wait < 2000 && blocks.load() == seen; ++wait)
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
     }
     stop = true;
     audio.join();
