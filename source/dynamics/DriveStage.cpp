@@ -15,29 +15,35 @@ namespace tolvane::dynamics
 {
 namespace
 {
-    using lanes::Quad;
-    using lanes::QuadBits;
     using lanes::broadcast;
 
     constexpr double tanhOfOffset = 0.2913126124515909; // tanh(0.3)
     constexpr double flushLevel = 1e-30;
     constexpr int silenceThreshold = 128;
-    constexpr int groupLength = 4; // base-rate samples computed together, one per lane
-    constexpr std::size_t laneCount = groupLength;
+    constexpr int widestGroup = 4;  // base-rate samples computed together, one per lane
     constexpr int chunkLength = 64; // base-rate samples per pass over the straight arrays
 
-    [[gnu::always_inline]] inline Quad load (const double* p) noexcept
+    template <typename V>
+    constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (double));
+    template <typename V>
+    constexpr std::size_t laneCountOf = sizeof (V) / sizeof (double);
+
+    template <typename V>
+    [[gnu::always_inline]] inline V load (const double* p) noexcept
     {
-        Quad v;
+        V v;
         std::memcpy (&v, p, sizeof (v));
         return v;
     }
-    [[gnu::always_inline]] inline void store (double* p, Quad v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-    template <std::size_t N>
-    [[gnu::always_inline]] inline Quad load (const std::array<double, N>& a) noexcept
+    template <typename V>
+    [[gnu::always_inline]] inline void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+    // A constant stored repeated over the lanes, so that it is one memory operand.
+    template <typename V>
+    [[gnu::always_inline]] inline V constant (const std::array<double, 4>& repeated) noexcept
     {
-        static_assert (N == 4);
-        return load (a.data());
+        static_assert (lanesOf<V> == 4);
+        return load<V> (repeated.data());
     }
 
     double symmetricCurve (double s, double gain, double amount)
@@ -49,41 +55,42 @@ namespace
 // The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
 // every value is computed by the same operations in the same order whatever its lane, whatever the
 // run's length and however the run is split, so that the output does not depend on the block size.
-// The same source is built for the baseline processor and for 256-bit registers, without fused
-// multiply-adds, so that both give the same bits.
+// The same source is built for the baseline processor (the four lanes in pairs of 128-bit
+// registers) and for 256-bit registers, without fused multiply-adds, so that both give the same
+// bits. (A 512-bit build, eight samples at a time, was slower on the processors tried.)
 struct DriveKernels
 {
     using Channel = DriveStage::Channel;
 
     // count (at most chunkLength) samples of channelCount channels. Each channel's arrays have room
-    // for count + 3 more values.
-    template <std::size_t channels>
+    // for count + widestGroup more values.
+    template <typename V, std::size_t channels>
     [[gnu::always_inline]] static inline void chunk (const DriveStage& s, Channel* const* ch, const double* const* x,
                                                      double* const* deviation, int count, double drive, double preGain,
                                                      double warmth) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
+        constexpr int groupLength = lanesOf<V>;
         for (int c = 0; c < channelCount; ++c)
             std::memcpy (ch[c]->input.data() + ch[c]->end, x[c], static_cast<std::size_t> (count) * sizeof (double));
 
         const bool driven = drive > 0.0;
+        bool needed[channels][chunkLength + laneCountOf<V>];
         for (int first = 0; first < count; first += groupLength)
         {
             const int real = std::min (groupLength, count - first);
-            bool needed[channels][laneCount];
-            bool anyNeeded = false;
             if (driven)
-                drivenGroup<channels> (s, ch, first, real, drive, preGain, warmth, needed);
+                drivenGroup<V, channels> (s, ch, first, real, drive, preGain, warmth, needed);
             else
                 for (int c = 0; c < channelCount; ++c)
                 {
                     // Zeros are written, and the window is filtered until it holds nothing else.
                     auto& channel = *ch[c];
                     for (auto& phase : channel.phases)
-                        store (phase.data() + channel.end + first, broadcast<Quad> (0.0));
+                        store<V> (phase.data() + channel.end + first, broadcast<V> (0.0));
                     for (int l = 0; l < real; ++l)
                     {
-                        needed[c][l] = channel.silenceCount < silenceThreshold;
+                        needed[c][first + l] = channel.silenceCount < silenceThreshold;
                         channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
                         if (! isExactly (channel.dcState, 0.0))
                         {
@@ -93,16 +100,16 @@ struct DriveKernels
                         }
                     }
                 }
+            bool anyNeeded = false;
             for (int c = 0; c < channelCount; ++c)
                 for (int l = 0; l < real; ++l)
-                    anyNeeded = anyNeeded || needed[c][l];
-
-            double filtered[channels][laneCount];
+                    anyNeeded = anyNeeded || needed[c][first + l];
+            double filtered[channels][laneCountOf<V>];
             if (anyNeeded)
-                decimate<channels> (s, ch, first, filtered);
+                decimate<V, channels> (s, ch, first, filtered);
             for (int c = 0; c < channelCount; ++c)
                 for (int l = 0; l < real; ++l)
-                    deviation[c][first + l] = needed[c][l] ? filtered[c][l] : 0.0;
+                    deviation[c][first + l] = needed[c][first + l] ? filtered[c][l] : 0.0;
         }
         for (int c = 0; c < channelCount; ++c)
             ch[c]->end += count;
@@ -110,90 +117,101 @@ struct DriveKernels
 
     // Interpolation, curves, DC tracking and the oversampled values of the group that starts
     // first samples into the chunk, for every channel.
-    template <std::size_t channels>
+    template <typename V, std::size_t channels>
     [[gnu::always_inline]] static inline void drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
                                                            double drive, double preGain, double warmth,
-                                                           bool (&needed)[channels][laneCount]) noexcept
+                                                           bool (&needed)[channels][chunkLength + laneCountOf<V>]) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
 
         // u[c][p]: sum over k of interpolationTaps[p][k] x the input k samples before, k rising.
-        Quad u[channels][DriveStage::oversampling];
+        V u[channels][DriveStage::oversampling];
         const double* newest[channels];
         for (int c = 0; c < channelCount; ++c)
             newest[c] = ch[c]->input.data() + ch[c]->end + first;
         for (int c = 0; c < channelCount; ++c)
         {
-            const Quad in = load (newest[c]);
+            const V in = load<V> (newest[c]);
             for (int p = 0; p < phases; ++p)
-                u[c][p] = load (s.interpolationTaps[static_cast<std::size_t> (p)][0]) * in;
+                u[c][p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][0]) * in;
         }
         // Rolled, so that the compiler keeps the accumulators in registers and loads each input once.
 #pragma GCC unroll 1
         for (int k = 1; k < DriveStage::inputLength; ++k)
             for (int c = 0; c < channelCount; ++c)
             {
-                const Quad in = load (newest[c] - k);
+                const V in = load<V> (newest[c] - k);
                 for (int p = 0; p < phases; ++p)
-                    u[c][p] += load (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (k)]) * in;
+                    u[c][p] += constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (k)]) * in;
             }
 
-        const Quad gain = broadcast<Quad> (preGain);
-        const Quad amount = broadcast<Quad> (warmth);
-        const Quad level = broadcast<Quad> (drive);
+        const V gain = broadcast<V> (preGain);
+        const V amount = broadcast<V> (warmth);
+        const V level = broadcast<V> (drive);
         const bool symmetricOnly = isExactly (warmth, 0.0);
+        V symmetric[channels][DriveStage::oversampling], asymmetric[channels][DriveStage::oversampling];
+        V fed[channels][DriveStage::oversampling];
+        double fedLast[channels][laneCountOf<V>];
         for (int c = 0; c < channelCount; ++c)
         {
-            auto& channel = *ch[c];
             // Both curves from one tanh: with t = tanh(v) = n / d, the addition theorem gives
             // tanh(v + 0.3) - tanh(0.3) = (1 - tanh(0.3)^2) n / (d + tanh(0.3) n), and the slope
             // 1 - tanh(0.3)^2 cancels against the curve's normalisation. One division serves both.
-            Quad symmetric[DriveStage::oversampling], asymmetric[DriveStage::oversampling];
             for (int p = 0; p < phases; ++p)
             {
-                Quad n, d;
+                V n, d;
                 tanhParts (gain * u[c][p], n, d);
-                const Quad e = d + broadcast<Quad> (tanhOfOffset) * n;
-                const Quad r = broadcast<Quad> (1.0) / ((d * e) * gain);
-                symmetric[p] = (n * e) * r - u[c][p];
-                asymmetric[p] = (n * d) * r - u[c][p];
+                const V e = d + broadcast<V> (tanhOfOffset) * n;
+                const V r = broadcast<V> (1.0) / ((d * e) * gain);
+                symmetric[c][p] = (n * e) * r - u[c][p];
+                asymmetric[c][p] = (n * d) * r - u[c][p];
             }
 
             // DC tracker, four phases at a time: fed[p] is its state after phase p less the part
             // that comes from the state before the sample.
-            Quad fed[DriveStage::oversampling];
             for (int p = 0; p < phases; ++p)
             {
-                fed[p] = asymmetric[0] * load (s.dcInputs[0][static_cast<std::size_t> (p)]);
+                fed[c][p] = asymmetric[c][0] * constant<V> (s.dcInputs[0][static_cast<std::size_t> (p)]);
                 for (int q = 1; q <= p; ++q)
-                    fed[p] += asymmetric[q] * load (s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)]);
+                    fed[c][p] += asymmetric[c][q] * constant<V> (s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)]);
             }
-            double fedLast[laneCount], before[laneCount] = {};
-            store (fedLast, fed[phases - 1]);
-            const double carry = s.dcPowers[phases - 1][0];
-            double dc = channel.dcState;
-            for (int l = 0; l < real; ++l)
-            {
-                before[l] = dc;
-                dc = carry * dc + fedLast[l];
-                if (std::abs (dc) < flushLevel)
-                    dc = 0.0;
-            }
-            channel.dcState = dc;
-            const Quad start = load (before);
+            store<V> (fedLast[c], fed[c][phases - 1]);
+        }
 
-            Quad values[DriveStage::oversampling];
-            QuadBits zero = QuadBits {};
+        // The state from sample to sample, the one recursion left: the channels side by side, and
+        // the rare flush a branch, so that each step waits for one multiply and one add only.
+        double before[channels][laneCountOf<V>] = {};
+        double dc[channels];
+        for (int c = 0; c < channelCount; ++c)
+            dc[c] = ch[c]->dcState;
+        const double carry = s.dcPowers[phases - 1][0];
+        for (int l = 0; l < real; ++l)
+            for (int c = 0; c < channelCount; ++c)
+            {
+                before[c][l] = dc[c];
+                dc[c] = carry * dc[c] + fedLast[c][l];
+                if (__builtin_expect (std::abs (dc[c]) < flushLevel, 0))
+                    dc[c] = 0.0;
+            }
+
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            channel.dcState = dc[c];
+            const V start = load<V> (before[c]);
+
+            V values[DriveStage::oversampling];
+            auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
             const int at = channel.end + first;
             for (int p = 0; p < phases; ++p)
             {
-                const Quad tracked = load (s.dcPowers[static_cast<std::size_t> (p)]) * start + fed[p];
-                Quad v = symmetricOnly ? symmetric[p] : symmetric[p] + ((asymmetric[p] - tracked) - symmetric[p]) * amount;
+                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start + fed[c][p];
+                V v = symmetricOnly ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
                 v *= level;
                 values[p] = v;
-                zero |= v == broadcast<Quad> (0.0);
-                store (channel.phases[static_cast<std::size_t> (p)].data() + at, v);
+                zero |= v == broadcast<V> (0.0);
+                store<V> (channel.phases[static_cast<std::size_t> (p)].data() + at, v);
             }
 
             // While driven, values are almost never exactly zero: then no lane is silent.
@@ -204,7 +222,7 @@ struct DriveKernels
             {
                 channel.silenceCount = 0;
                 for (int l = 0; l < real; ++l)
-                    needed[c][l] = true;
+                    needed[c][first + l] = true;
                 continue;
             }
             for (int l = 0; l < real; ++l)
@@ -212,7 +230,7 @@ struct DriveKernels
                 {
                     const bool nonZero = ! isExactly (values[p][l], 0.0);
                     if (p == 0)
-                        needed[c][l] = nonZero || channel.silenceCount < silenceThreshold;
+                        needed[c][first + l] = nonZero || channel.silenceCount < silenceThreshold;
                     channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
                 }
         }
@@ -221,9 +239,9 @@ struct DriveKernels
     // The decimation of four outputs per channel, one per lane, from the group that starts first
     // samples into the chunk. The symmetric taps are folded: window values j and 128 - j (j = 0
     // newest) are added first; the products are summed in four partial sums by j modulo 4, j rising.
-    template <std::size_t channels>
+    template <typename V, std::size_t channels>
     [[gnu::always_inline]] static inline void decimate (const DriveStage& s, Channel* const* ch, int first,
-                                                        double (&filtered)[channels][laneCount]) noexcept
+                                                        double (&filtered)[channels][laneCountOf<V>]) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
         // Value j of output i's window is that of phase (-j) mod 4, (j + 3) / 4 samples before i.
@@ -232,25 +250,25 @@ struct DriveKernels
             for (int p = 0; p < DriveStage::oversampling; ++p)
                 at[c][p] = ch[c]->phases[static_cast<std::size_t> (p)].data() + ch[c]->end + first;
 
-        Quad partial[channels][4];
+        V partial[channels][4];
         for (int c = 0; c < channelCount; ++c)
             for (int r = 0; r < 4; ++r)
             {
-                const Quad folded = load (at[c][(4 - r) & 3] - (r > 0 ? 1 : 0)) + load (at[c][r] - 32);
-                partial[c][r] = load (s.decimationTaps[static_cast<std::size_t> (r)]) * folded;
+                const V folded = load<V> (at[c][(4 - r) & 3] - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32);
+                partial[c][r] = constant<V> (s.decimationTaps[static_cast<std::size_t> (r)]) * folded;
             }
 #pragma GCC unroll 1
         for (int m = 1; m < 16; ++m)
             for (int c = 0; c < channelCount; ++c)
                 for (int r = 0; r < 4; ++r)
                 {
-                    const Quad folded = load (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load (at[c][r] - 32 + m);
-                    partial[c][r] += load (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]) * folded;
+                    const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
+                    partial[c][r] += constant<V> (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]) * folded;
                 }
         for (int c = 0; c < channelCount; ++c)
         {
-            const Quad centre = load (s.decimationTaps[64]) * load (at[c][0] - 16);
-            store (filtered[c], ((partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3])) + centre);
+            const V centre = constant<V> (s.decimationTaps[64]) * load<V> (at[c][0] - 16);
+            store<V> (filtered[c], ((partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3])) + centre);
         }
     }
 
@@ -258,34 +276,34 @@ struct DriveKernels
     static void chunkBaseline (const DriveStage& s, Channel* const* ch, const double* const* x, double* const* deviation,
                                int count, double drive, double preGain, double warmth) noexcept
     {
-        chunk<channels> (s, ch, x, deviation, count, drive, preGain, warmth);
+        chunk<lanes::Quad, channels> (s, ch, x, deviation, count, drive, preGain, warmth);
     }
-
-#if defined(__x86_64__) && defined(__GNUC__) && ! defined(KL24_NO_WIDE_KERNELS)
-    [[gnu::target ("avx2")]] static void chunkWide1 (const DriveStage& s, Channel* const* ch, const double* const* x,
-                                                    double* const* deviation, int count, double drive, double preGain,
-                                                    double warmth) noexcept
-    {
-        chunk<1> (s, ch, x, deviation, count, drive, preGain, warmth);
-    }
-    [[gnu::target ("avx2")]] static void chunkWide2 (const DriveStage& s, Channel* const* ch, const double* const* x,
-                                                    double* const* deviation, int count, double drive, double preGain,
-                                                    double warmth) noexcept
-    {
-        chunk<2> (s, ch, x, deviation, count, drive, preGain, warmth);
-    }
-    static inline const bool wide = __builtin_cpu_supports ("avx2");
-#else
-    static constexpr bool wide = false;
-    static void chunkWide1 (const DriveStage&, Channel* const*, const double* const*, double* const*, int, double, double,
-                            double) noexcept {}
-    static void chunkWide2 (const DriveStage&, Channel* const*, const double* const*, double* const*, int, double, double,
-                            double) noexcept {}
-#endif
 
     using Kernel = void (*) (const DriveStage&, Channel* const*, const double* const*, double* const*, int, double, double,
                              double) noexcept;
-    static inline const Kernel kernels[2] = { wide ? &chunkWide1 : &chunkBaseline<1>, wide ? &chunkWide2 : &chunkBaseline<2> };
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(KL24_NO_WIDE_KERNELS)
+    template <std::size_t channels>
+    [[gnu::target ("avx2")]] static void chunkWide (const DriveStage& s, Channel* const* ch, const double* const* x,
+                                                   double* const* deviation, int count, double drive, double preGain,
+                                                   double warmth) noexcept
+    {
+        chunk<lanes::Quad, channels> (s, ch, x, deviation, count, drive, preGain, warmth);
+    }
+    template <std::size_t channels>
+    static Kernel choose() noexcept
+    {
+        if (__builtin_cpu_supports ("avx2"))
+            return &chunkWide<channels>;
+        return &chunkBaseline<channels>;
+    }
+#else
+    template <std::size_t channels>
+    static Kernel choose() noexcept
+    {
+        return &chunkBaseline<channels>;
+    }
+#endif
+    static inline const Kernel kernels[2] = { choose<1>(), choose<2>() };
 };
 
 void DriveStage::prepare (double sampleRate, int)
@@ -361,7 +379,7 @@ double DriveStage::interpolateCompensation (double drive) const noexcept
 
 void DriveStage::makeRoom (Channel& channel, int count) noexcept
 {
-    if (channel.end + count + groupLength <= windowLength)
+    if (channel.end + count + widestGroup <= windowLength)
         return;
     const auto kept = static_cast<std::size_t> (historyLength) * sizeof (double);
     std::memmove (channel.input.data(), channel.input.data() + channel.end - historyLength, kept);
