@@ -193,8 +193,9 @@ struct Reference
 {
     std::vector<unsigned char> bytes;
     size_t offset = 0;
-    double largest = 0.0;  // largest absolute difference of a floating-point value
-    double relative = 0.0; // largest difference relative to max(|reference|, 1e-3)
+    double largest = 0.0;  // largest absolute difference of a double value
+    double relative = 0.0; // largest difference of a double relative to max(|reference|, 1e-3)
+    double floatRelative = 0.0; // the same for float values, where one rounding is about 6e-8
     bool mismatched = false; // a count or index differs, or the reference ended
 
     template <typename T>
@@ -209,7 +210,12 @@ struct Reference
         {
             T r;
             std::memcpy (&r, bytes.data() + offset + i * sizeof (T), sizeof (T));
-            if constexpr (std::is_floating_point_v<T>)
+            if constexpr (std::is_same_v<T, float>)
+            {
+                const double d = std::abs (static_cast<double> (v[i]) - static_cast<double> (r));
+                floatRelative = std::max (floatRelative, d / std::max (std::abs (static_cast<double> (r)), 1e-3));
+            }
+            else if constexpr (std::is_floating_point_v<T>)
             {
                 const double d = std::abs (static_cast<double> (v[i]) - static_cast<double> (r));
                 largest = std::max (largest, d);
@@ -347,29 +353,30 @@ int main (int argc, char** argv)
         return 1;
     }
     Writer all { file };
-    double largest = 0.0, relative = 0.0;
+    double largest = 0.0, relative = 0.0, floatRelative = 0.0;
     bool mismatched = false;
     for (const auto& s : scenarios())
         for (const int blockSize : { 1, 7, 512, 4096 })
             for (const bool single : { true, false })
             {
-                reference.largest = reference.relative = 0.0;
+                reference.largest = reference.relative = reference.floatRelative = 0.0;
                 Writer one { file, argc == 3 ? &reference : nullptr };
                 const std::uint64_t audio = single ? render<float> (s, blockSize, one) : render<double> (s, blockSize, one);
                 all.digest ^= one.digest + 0x9e3779b97f4a7c15ull + (all.digest << 6) + (all.digest >> 2);
                 std::printf ("%016llx  %-44s %5d %s  audio %016llx", static_cast<unsigned long long> (one.digest), s.name,
                              blockSize, single ? "float " : "double", static_cast<unsigned long long> (audio));
                 if (argc == 3)
-                    std::printf ("  largest difference %.3g (relative %.3g)%s", reference.largest, reference.relative,
-                                 reference.mismatched ? ", layout differs" : "");
+                    std::printf ("  largest difference %.3g (relative %.3g), of floats relative %.3g%s", reference.largest,
+                                 reference.relative, reference.floatRelative, reference.mismatched ? ", layout differs" : "");
                 std::printf ("\n");
                 largest = std::max (largest, reference.largest);
                 relative = std::max (relative, reference.relative);
+                floatRelative = std::max (floatRelative, reference.floatRelative);
                 mismatched = mismatched || reference.mismatched;
             }
     std::printf ("%016llx  all\n", static_cast<unsigned long long> (all.digest));
     if (argc == 3)
-        std::printf ("largest difference from the reference %.3g (relative %.3g)%s\n", largest, relative,
-                     mismatched || reference.offset != reference.bytes.size() ? ", layout differs" : "");
+        std::printf ("largest difference from the reference: doubles %.3g (relative %.3g), floats relative %.3g%s\n",
+                     largest, relative, floatRelative, mismatched || reference.offset != reference.bytes.size() ? ", layout differs" : "");
     return std::fclose (file) == 0 ? 0 : 1;
 }

@@ -57,7 +57,10 @@ namespace
 // run's length and however the run is split, so that the output does not depend on the block size.
 // The same source is built for the baseline processor (the four lanes in pairs of 128-bit
 // registers) and for 256-bit registers, without fused multiply-adds, so that both give the same
-// bits. (A 512-bit build, eight samples at a time, was slower on the processors tried.)
+// bits; and for 256-bit registers with fused multiply-add, where the compiler may fuse and results
+// differ from the others' in the last bits. One of them is chosen at start-up and serves every
+// call, so that on one machine the output never depends on how the samples arrive. (A 512-bit
+// build, eight samples at a time, was slower on the processors tried.)
 struct DriveKernels
 {
     using Channel = DriveStage::Channel;
@@ -289,9 +292,22 @@ struct DriveKernels
     {
         chunk<lanes::Quad, channels> (s, ch, x, deviation, count, drive, preGain, warmth);
     }
+    // The same kernel where fused multiply-add is available, with the compiler free to fuse: about a
+    // tenth faster.
+    template <std::size_t channels>
+    [[gnu::target ("avx2,fma"), gnu::optimize ("fp-contract=fast")]] static void chunkFused (
+        const DriveStage& s, Channel* const* ch, const double* const* x, double* const* deviation, int count, double drive,
+        double preGain, double warmth) noexcept
+    {
+        chunk<lanes::Quad, channels> (s, ch, x, deviation, count, drive, preGain, warmth);
+    }
     template <std::size_t channels>
     static Kernel choose() noexcept
     {
+    #if ! defined(KL24_NO_FUSED_KERNELS)
+        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
+            return &chunkFused<channels>;
+    #endif
         if (__builtin_cpu_supports ("avx2"))
             return &chunkWide<channels>;
         return &chunkBaseline<channels>;
