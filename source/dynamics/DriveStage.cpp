@@ -38,6 +38,15 @@ namespace
     template <typename V>
     [[gnu::always_inline]] inline void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
+    // v, held in a register: keeps the compiler from reading a value used twice from memory twice.
+    template <bool wide, typename V>
+    [[gnu::always_inline]] inline V inRegister (V v) noexcept
+    {
+        if constexpr (wide)
+            asm ("" : "+x"(v));
+        return v;
+    }
+
     // A constant stored repeated over the lanes, so that it is one memory operand.
     template <typename V>
     [[gnu::always_inline]] inline V constant (const std::array<double, 4>& repeated) noexcept
@@ -67,7 +76,7 @@ struct DriveKernels
 
     // count (at most chunkLength) samples of channelCount channels. Each channel's arrays have room
     // for count + widestGroup more values.
-    template <typename V, std::size_t channels>
+    template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void chunk (const DriveStage& s, Channel* const* ch, const double* const* x,
                                                      double* const* deviation, int count, double drive, double preGain,
                                                      double warmth) noexcept
@@ -83,7 +92,7 @@ struct DriveKernels
         {
             const int real = std::min (groupLength, count - first);
             if (driven)
-                drivenGroup<V, channels> (s, ch, first, real, drive, preGain, warmth, needed);
+                drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed);
             else
                 for (int c = 0; c < channelCount; ++c)
                 {
@@ -109,7 +118,7 @@ struct DriveKernels
                     anyNeeded = anyNeeded || needed[c][first + l];
             double filtered[channels][laneCountOf<V>];
             if (anyNeeded)
-                decimate<V, channels> (s, ch, first, filtered);
+                decimate<V, channels, wide> (s, ch, first, filtered);
             for (int c = 0; c < channelCount; ++c)
                 for (int l = 0; l < real; ++l)
                     deviation[c][first + l] = needed[c][first + l] ? filtered[c][l] : 0.0;
@@ -120,7 +129,7 @@ struct DriveKernels
 
     // Interpolation, curves, DC tracking and the oversampled values of the group that starts
     // first samples into the chunk, for every channel.
-    template <typename V, std::size_t channels>
+    template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
                                                            double drive, double preGain, double warmth,
                                                            bool (&needed)[channels][chunkLength + laneCountOf<V>]) noexcept
@@ -142,12 +151,17 @@ struct DriveKernels
         // Rolled, so that the compiler keeps the accumulators in registers and loads each input once.
 #pragma GCC unroll 1
         for (int k = 1; k < DriveStage::inputLength; ++k)
+        {
+            V taps[DriveStage::oversampling];
+            for (int p = 0; p < phases; ++p)
+                taps[p] = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (k)]));
             for (int c = 0; c < channelCount; ++c)
             {
                 const V in = load<V> (newest[c] - k);
                 for (int p = 0; p < phases; ++p)
-                    u[c][p] += constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (k)]) * in;
+                    u[c][p] += taps[p] * in;
             }
+        }
 
         const V gain = broadcast<V> (preGain);
         const V amount = broadcast<V> (warmth);
@@ -242,7 +256,7 @@ struct DriveKernels
     // The decimation of four outputs per channel, one per lane, from the group that starts first
     // samples into the chunk. The symmetric taps are folded: window values j and 128 - j (j = 0
     // newest) are added first; the products are summed in four partial sums by j modulo 4, j rising.
-    template <typename V, std::size_t channels>
+    template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void decimate (const DriveStage& s, Channel* const* ch, int first,
                                                         double (&filtered)[channels][laneCountOf<V>]) noexcept
     {
@@ -262,12 +276,17 @@ struct DriveKernels
             }
 #pragma GCC unroll 1
         for (int m = 1; m < 16; ++m)
+        {
+            V taps[4];
+            for (int r = 0; r < 4; ++r)
+                taps[r] = inRegister<wide> (constant<V> (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]));
             for (int c = 0; c < channelCount; ++c)
                 for (int r = 0; r < 4; ++r)
                 {
                     const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
-                    partial[c][r] += constant<V> (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]) * folded;
+                    partial[c][r] += taps[r] * folded;
                 }
+        }
         for (int c = 0; c < channelCount; ++c)
         {
             const V centre = constant<V> (s.decimationTaps[64]) * load<V> (at[c][0] - 16);
@@ -279,7 +298,7 @@ struct DriveKernels
     static void chunkBaseline (const DriveStage& s, Channel* const* ch, const double* const* x, double* const* deviation,
                                int count, double drive, double preGain, double warmth) noexcept
     {
-        chunk<lanes::Quad, channels> (s, ch, x, deviation, count, drive, preGain, warmth);
+        chunk<lanes::Quad, channels, false> (s, ch, x, deviation, count, drive, preGain, warmth);
     }
 
     using Kernel = void (*) (const DriveStage&, Channel* const*, const double* const*, double* const*, int, double, double,
@@ -290,7 +309,7 @@ struct DriveKernels
                                                    double* const* deviation, int count, double drive, double preGain,
                                                    double warmth) noexcept
     {
-        chunk<lanes::Quad, channels> (s, ch, x, deviation, count, drive, preGain, warmth);
+        chunk<lanes::Quad, channels, true> (s, ch, x, deviation, count, drive, preGain, warmth);
     }
     // The same kernel where fused multiply-add is available, with the compiler free to fuse: about a
     // tenth faster.
@@ -299,7 +318,7 @@ struct DriveKernels
         const DriveStage& s, Channel* const* ch, const double* const* x, double* const* deviation, int count, double drive,
         double preGain, double warmth) noexcept
     {
-        chunk<lanes::Quad, channels> (s, ch, x, deviation, count, drive, preGain, warmth);
+        chunk<lanes::Quad, channels, true> (s, ch, x, deviation, count, drive, preGain, warmth);
     }
     template <std::size_t channels>
     static Kernel choose() noexcept
