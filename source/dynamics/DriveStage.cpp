@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <type_traits>
 
 namespace tolvane::dynamics
 {
@@ -22,6 +23,7 @@ namespace
     constexpr int silenceThreshold = 128;
     constexpr int widestGroup = 4;  // base-rate samples computed together, one per lane
     constexpr int chunkLength = 64; // base-rate samples per pass over the straight arrays
+    constexpr int splitTap = 17;    // the interpolation sums taps 0 to 16 and 17 to 32 apart
 
     template <typename V>
     constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (double));
@@ -37,6 +39,21 @@ namespace
     }
     template <typename V>
     [[gnu::always_inline]] inline void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+    // a x b + c, never fused (see the kernels' note).
+    template <typename V>
+    [[gnu::always_inline]] inline V mulAdd (V a, V b, V c) noexcept
+    {
+        return a * b + c;
+    }
+
+    // The lanes of v in the opposite order.
+    template <typename V>
+    [[gnu::always_inline]] inline V reversed (V v) noexcept
+    {
+        static_assert (lanesOf<V> == 4);
+        return __builtin_shuffle (v, lanes::QuadBits { 3, 2, 1, 0 });
+    }
 
     // v, held in a register: keeps the compiler from reading a value used twice from memory twice.
     template <bool wide, typename V>
@@ -66,10 +83,9 @@ namespace
 // run's length and however the run is split, so that the output does not depend on the block size.
 // The same source is built for the baseline processor (the four lanes in pairs of 128-bit
 // registers) and for 256-bit registers, without fused multiply-adds, so that both give the same
-// bits; and for 256-bit registers with fused multiply-add, where the compiler may fuse and results
-// differ from the others' in the last bits. One of them is chosen at start-up and serves every
-// call, so that on one machine the output never depends on how the samples arrive. (A 512-bit
-// build, eight samples at a time, was slower on the processors tried.)
+// bits. (Fusing was about a tenth faster, but a compiler left to fuse does not fuse the same way
+// in every kernel, and explicit fusing cost more than it gained; a 512-bit build, eight samples
+// at a time, was slower on the processors tried.)
 struct DriveKernels
 {
     using Channel = DriveStage::Channel;
@@ -84,15 +100,22 @@ struct DriveKernels
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int groupLength = lanesOf<V>;
         for (int c = 0; c < channelCount; ++c)
+        {
             std::memcpy (ch[c]->input.data() + ch[c]->end, x[c], static_cast<std::size_t> (count) * sizeof (double));
+            ch[c]->timelineStale = true;
+        }
 
         const bool driven = drive > 0.0;
         bool needed[channels][chunkLength + laneCountOf<V>];
+        alignas (32) double interpolated[channels][DriveStage::oversampling][chunkLength + 4];
+        if (driven)
+            for (int first = 0; first < count; first += groupLength)
+                interpolateGroup<V, channels, wide> (s, ch, first, interpolated);
         for (int first = 0; first < count; first += groupLength)
         {
             const int real = std::min (groupLength, count - first);
             if (driven)
-                drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed);
+                drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed, interpolated);
             else
                 for (int c = 0; c < channelCount; ++c)
                 {
@@ -127,42 +150,63 @@ struct DriveKernels
             ch[c]->end += count;
     }
 
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void interpolateGroup (const DriveStage& s, Channel* const* ch, int first,
+                                                                double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in two halves
+        // (k = 0 to 16 and k = 17 to 32, each k rising) added at the end: two short chains of
+        // dependent sums instead of one long one.
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const double* newest = ch[c]->input.data() + ch[c]->end + first;
+            V lower[DriveStage::oversampling], upper[DriveStage::oversampling];
+            const V early = load<V> (newest), late = load<V> (newest - splitTap);
+            for (int p = 0; p < phases; ++p)
+            {
+                lower[p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][0]) * early;
+                upper[p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][splitTap]) * late;
+            }
+            // Rolled, so that the compiler keeps the accumulators in registers.
+#pragma GCC unroll 1
+            for (int k = 1; k < splitTap - 1; ++k)
+            {
+                const V a = load<V> (newest - k), b = load<V> (newest - splitTap - k);
+                for (int p = 0; p < phases; ++p)
+                {
+                    const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
+                    lower[p] = mulAdd (constant<V> (taps[static_cast<std::size_t> (k)]), a, lower[p]);
+                    upper[p] = mulAdd (constant<V> (taps[static_cast<std::size_t> (splitTap + k)]), b, upper[p]);
+                }
+            }
+            const V last = load<V> (newest - (splitTap - 1));
+            for (int p = 0; p < phases; ++p)
+            {
+                const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
+                lower[p] = mulAdd (constant<V> (taps[splitTap - 1]), last, lower[p]);
+                store<V> (interpolated[c][p] + first, lower[p] + upper[p]);
+            }
+        }
+
+    }
+
     // Interpolation, curves, DC tracking and the oversampled values of the group that starts
     // first samples into the chunk, for every channel.
     template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
                                                            double drive, double preGain, double warmth,
-                                                           bool (&needed)[channels][chunkLength + laneCountOf<V>]) noexcept
+                                                           bool (&needed)[channels][chunkLength + laneCountOf<V>],
+                                                           const double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
 
-        // u[c][p]: sum over k of interpolationTaps[p][k] x the input k samples before, k rising.
         V u[channels][DriveStage::oversampling];
-        const double* newest[channels];
         for (int c = 0; c < channelCount; ++c)
-            newest[c] = ch[c]->input.data() + ch[c]->end + first;
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const V in = load<V> (newest[c]);
             for (int p = 0; p < phases; ++p)
-                u[c][p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][0]) * in;
-        }
-        // Rolled, so that the compiler keeps the accumulators in registers and loads each input once.
-#pragma GCC unroll 1
-        for (int k = 1; k < DriveStage::inputLength; ++k)
-        {
-            V taps[DriveStage::oversampling];
-            for (int p = 0; p < phases; ++p)
-                taps[p] = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (k)]));
-            for (int c = 0; c < channelCount; ++c)
-            {
-                const V in = load<V> (newest[c] - k);
-                for (int p = 0; p < phases; ++p)
-                    u[c][p] += taps[p] * in;
-            }
-        }
-
+                u[c][p] = load<V> (interpolated[c][p] + first);
         const V gain = broadcast<V> (preGain);
         const V amount = broadcast<V> (warmth);
         const V level = broadcast<V> (drive);
@@ -284,7 +328,7 @@ struct DriveKernels
                 for (int r = 0; r < 4; ++r)
                 {
                     const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
-                    partial[c][r] += taps[r] * folded;
+                    partial[c][r] = mulAdd (taps[r], folded, partial[c][r]);
                 }
         }
         for (int c = 0; c < channelCount; ++c)
@@ -292,6 +336,151 @@ struct DriveKernels
             const V centre = constant<V> (s.decimationTaps[64]) * load<V> (at[c][0] - 16);
             store<V> (filtered[c], ((partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3])) + centre);
         }
+    }
+
+    // One base-rate sample of one channel, the four phases side by side in the lanes where they can
+    // be, with every value computed by the same operations as in chunk: a sample gives the same
+    // bits whichever way it is processed, at a quarter of the work of a group for one sample.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void one (const DriveStage& s, Channel* const* ch, const double* x, double* deviation,
+                                                   double drive, double preGain, double warmth) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        int at[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            at[c] = channel.end;
+            channel.input[static_cast<std::size_t> (at[c])] = x[c];
+            if (channel.timelineStale)
+            {
+                for (int i = at[c] - DriveStage::historyLength; i < at[c]; ++i)
+                    for (int p = 0; p < phases; ++p)
+                        channel.timeline[static_cast<std::size_t> (phases * i + p)] =
+                            channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (i)];
+                channel.timelineStale = false;
+            }
+        }
+        bool needed[channels];
+        if (drive > 0.0)
+        {
+            // Both channels' sums side by side, so that their chains of dependent sums overlap.
+            const auto& columns = s.interpolationColumns;
+            V lower[channels], upper[channels];
+            const double* newest[channels];
+            for (int c = 0; c < channelCount; ++c)
+            {
+                newest[c] = ch[c]->input.data() + at[c];
+                lower[c] = constant<V> (columns[0]) * broadcast<V> (newest[c][0]);
+                upper[c] = constant<V> (columns[splitTap]) * broadcast<V> (newest[c][-splitTap]);
+            }
+#pragma GCC unroll 1
+            for (int k = 1; k < splitTap - 1; ++k)
+                for (int c = 0; c < channelCount; ++c)
+                {
+                    lower[c] = mulAdd (constant<V> (columns[static_cast<std::size_t> (k)]), broadcast<V> (newest[c][-k]), lower[c]);
+                    upper[c] = mulAdd (constant<V> (columns[static_cast<std::size_t> (splitTap + k)]),
+                                       broadcast<V> (newest[c][-splitTap - k]), upper[c]);
+                }
+
+            const V gain = broadcast<V> (preGain);
+            const bool symmetricOnly = isExactly (warmth, 0.0);
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& channel = *ch[c];
+                lower[c] = mulAdd (constant<V> (columns[splitTap - 1]), broadcast<V> (newest[c][-(splitTap - 1)]), lower[c]);
+                const V u = lower[c] + upper[c];
+
+                V n, d;
+                tanhParts (gain * u, n, d);
+                const V e = d + broadcast<V> (tanhOfOffset) * n;
+                const V r = broadcast<V> (1.0) / ((d * e) * gain);
+                double symmetric[phases], asymmetric[phases];
+                store<V> (symmetric, (n * e) * r - u);
+                store<V> (asymmetric, (n * d) * r - u);
+
+                double fed[phases];
+                for (int p = 0; p < phases; ++p)
+                {
+                    fed[p] = asymmetric[0] * s.dcInputs[0][static_cast<std::size_t> (p)][0];
+                    for (int q = 1; q <= p; ++q)
+                        fed[p] += asymmetric[q] * s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)][0];
+                }
+                const double start = channel.dcState;
+                double dc = s.dcPowers[phases - 1][0] * start + fed[phases - 1];
+                if (__builtin_expect (std::abs (dc) < flushLevel, 0))
+                    dc = 0.0;
+                channel.dcState = dc;
+
+                double* const timeline = channel.timeline.data() + phases * at[c];
+                double values[phases];
+                for (int p = 0; p < phases; ++p)
+                {
+                    const double tracked = s.dcPowers[static_cast<std::size_t> (p)][0] * start + fed[p];
+                    double v = symmetricOnly ? symmetric[p] : symmetric[p] + ((asymmetric[p] - tracked) - symmetric[p]) * warmth;
+                    v *= drive;
+                    values[p] = v;
+                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = v;
+                    timeline[p] = v;
+                }
+                needed[c] = true;
+                for (int p = 0; p < phases; ++p)
+                {
+                    const bool nonZero = ! isExactly (values[p], 0.0);
+                    if (p == 0)
+                        needed[c] = nonZero || channel.silenceCount < silenceThreshold;
+                    channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                }
+            }
+        }
+        else
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& channel = *ch[c];
+                double* const timeline = channel.timeline.data() + phases * at[c];
+                for (int p = 0; p < phases; ++p)
+                {
+                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = 0.0;
+                    timeline[p] = 0.0;
+                }
+                needed[c] = channel.silenceCount < silenceThreshold;
+                channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
+                if (! isExactly (channel.dcState, 0.0))
+                {
+                    channel.dcState *= s.dcPowers[DriveStage::oversampling - 1][0];
+                    if (std::abs (channel.dcState) < flushLevel)
+                        channel.dcState = 0.0;
+                }
+            }
+
+        // The decimation of decimate for one output, over the values in the order of time: the
+        // partial sums by j modulo 4 side by side.
+        const double* taps = s.taps.data();
+        const double* newest[channels]; // value j back: newest[c][-j]
+        V partial[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            ++ch[c]->end;
+            newest[c] = ch[c]->timeline.data() + phases * at[c];
+            partial[c] = (reversed (load<V> (newest[c] - 3)) + load<V> (newest[c] - 128)) * load<V> (taps);
+        }
+#pragma GCC unroll 1
+        for (int m = 1; m < 16; ++m)
+            for (int c = 0; c < channelCount; ++c)
+                partial[c] = mulAdd (load<V> (taps + 4 * m),
+                                     reversed (load<V> (newest[c] - 4 * m - 3)) + load<V> (newest[c] - 128 + 4 * m), partial[c]);
+        for (int c = 0; c < channelCount; ++c)
+            deviation[c] = needed[c] ? ((partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]))
+                                           + s.decimationTaps[64][0] * newest[c][-64]
+                                     : 0.0;
+    }
+
+    template <std::size_t channels>
+    static void oneBaseline (const DriveStage& s, Channel* const* ch, const double* x, double* deviation, double drive,
+                             double preGain, double warmth) noexcept
+    {
+        one<lanes::Quad, channels, false> (s, ch, x, deviation, drive, preGain, warmth);
     }
 
     template <std::size_t channels>
@@ -311,22 +500,15 @@ struct DriveKernels
     {
         chunk<lanes::Quad, channels, true> (s, ch, x, deviation, count, drive, preGain, warmth);
     }
-    // The same kernel where fused multiply-add is available, with the compiler free to fuse: about a
-    // tenth faster.
     template <std::size_t channels>
-    [[gnu::target ("avx2,fma"), gnu::optimize ("fp-contract=fast")]] static void chunkFused (
-        const DriveStage& s, Channel* const* ch, const double* const* x, double* const* deviation, int count, double drive,
-        double preGain, double warmth) noexcept
+    [[gnu::target ("avx2")]] static void oneWide (const DriveStage& s, Channel* const* ch, const double* x, double* deviation,
+                                                 double drive, double preGain, double warmth) noexcept
     {
-        chunk<lanes::Quad, channels, true> (s, ch, x, deviation, count, drive, preGain, warmth);
+        one<lanes::Quad, channels, true> (s, ch, x, deviation, drive, preGain, warmth);
     }
     template <std::size_t channels>
     static Kernel choose() noexcept
     {
-    #if ! defined(KL24_NO_FUSED_KERNELS)
-        if (__builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma"))
-            return &chunkFused<channels>;
-    #endif
         if (__builtin_cpu_supports ("avx2"))
             return &chunkWide<channels>;
         return &chunkBaseline<channels>;
@@ -338,7 +520,18 @@ struct DriveKernels
         return &chunkBaseline<channels>;
     }
 #endif
+    using Single = void (*) (const DriveStage&, Channel* const*, const double*, double*, double, double, double) noexcept;
+    template <std::size_t channels>
+    static Single chooseSingle() noexcept
+    {
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(KL24_NO_WIDE_KERNELS)
+        if (__builtin_cpu_supports ("avx2"))
+            return &oneWide<channels>;
+#endif
+        return &oneBaseline<channels>;
+    }
     static inline const Kernel kernels[2] = { choose<1>(), choose<2>() };
+    static inline const Single singles[2] = { chooseSingle<1>(), chooseSingle<2>() };
 };
 
 void DriveStage::prepare (double sampleRate, int)
@@ -362,6 +555,9 @@ void DriveStage::prepare (double sampleRate, int)
             const std::size_t tap = p + oversampling * k;
             interpolationTaps[p][k].fill (tap < taps.size() ? 4.0 * taps[tap] : 0.0);
         }
+    for (std::size_t k = 0; k < interpolationColumns.size(); ++k)
+        for (std::size_t p = 0; p < interpolationTaps.size(); ++p)
+            interpolationColumns[k][p] = interpolationTaps[p][k][0];
     for (std::size_t j = 0; j < decimationTaps.size(); ++j)
         decimationTaps[j].fill (taps[j]);
 
@@ -421,6 +617,9 @@ void DriveStage::makeRoom (Channel& channel, int count) noexcept
     if (! channel.phasesCleared)
         for (auto& phase : channel.phases)
             std::memmove (phase.data(), phase.data() + channel.end - historyLength, kept);
+    if (! channel.timelineStale)
+        std::memmove (channel.timeline.data(), channel.timeline.data() + oversampling * (channel.end - historyLength),
+                      oversampling * kept);
     channel.end = historyLength;
 }
 
@@ -433,7 +632,7 @@ double DriveStage::pushQuiet (Channel& channel, double x) noexcept
 {
     makeRoom (channel, 1);
     channel.input[static_cast<std::size_t> (channel.end++)] = x;
-    channel.phasesCleared = true;
+    channel.phasesCleared = channel.timelineStale = true;
     channel.lastClean = channel.dry.push (x);
     channel.lastDeviation = 0.0;
     return channel.lastClean;
@@ -451,6 +650,33 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
     for (int c = 0; c < channelCount; ++c)
         quiet = quiet && isQuiet (*ch[c], drive);
 
+    if (count == 1 && ! quiet)
+    {
+        double in[2], out[2];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            makeRoom (channel, 1);
+            if (channel.phasesCleared)
+            {
+                for (auto& phase : channel.phases)
+                    phase.fill (0.0);
+                channel.phasesCleared = false;
+            }
+            in[c] = x[c][0];
+        }
+        DriveKernels::singles[channelCount - 1] (*this, ch, in, out, drive, preGain, warmth);
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            deviation[c][0] = out[c];
+            clean[c][0] = channel.dry.push (x[c][0]);
+            channel.lastClean = clean[c][0];
+            channel.lastDeviation = out[c];
+        }
+        return;
+    }
+
     const auto kernel = DriveKernels::kernels[channelCount - 1];
     for (int done = 0; done < count;)
     {
@@ -465,7 +691,7 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
                 const auto at = static_cast<std::size_t> (channel.end);
                 const auto length = static_cast<std::size_t> (n);
                 std::copy_n (x[c] + done, length, channel.input.begin() + static_cast<std::ptrdiff_t> (at));
-                channel.phasesCleared = true;
+                channel.phasesCleared = channel.timelineStale = true;
                 std::fill_n (deviation[c] + done, length, 0.0);
                 channel.end += n;
             }

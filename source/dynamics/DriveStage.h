@@ -67,9 +67,13 @@ private:
         alignas (32) std::array<double, windowLength> input {};
         alignas (32) std::array<std::array<double, windowLength>, oversampling> phases {};
         int end = historyLength;
+        // The same oversampled values in the order of time (phase p of sample i at 4 i + p), for
+        // the filter of one sample at a time; rebuilt from phases when stale.
+        alignas (32) std::array<double, oversampling * windowLength> timeline {};
         // Set while quiet: the oversampled values are all zeros but not written; they are filled
         // in before the stage next filters.
         bool phasesCleared = false;
+        bool timelineStale = true;
         int silenceCount = 0;
         double dcState = 0.0;
         double lastClean = 0.0;
@@ -93,6 +97,8 @@ private:
     // is tap j of the symmetric prototype, j = 0 to 64.
     alignas (32) std::array<std::array<std::array<double, 4>, inputLength>, oversampling> interpolationTaps {};
     alignas (32) std::array<std::array<double, 4>, numTaps / 2 + 1> decimationTaps {};
+    // interpolationColumns[k][p] = interpolationTaps[p][k]: the four phases side by side.
+    alignas (32) std::array<std::array<double, 4>, inputLength> interpolationColumns {};
     // The DC tracker four phases at a time: after phase p the state is dcPowers[p] x the state
     // before the sample plus the sum over q <= p of dcInputs[q][p] x the curve value of phase q.
     alignas (32) std::array<std::array<double, 4>, oversampling> dcPowers {};
