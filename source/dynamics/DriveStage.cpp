@@ -23,7 +23,8 @@ namespace
     constexpr int silenceThreshold = 128;
     constexpr int widestGroup = 4;  // base-rate samples computed together, one per lane
     constexpr int chunkLength = 64; // base-rate samples per pass over the straight arrays
-    constexpr int splitTap = 17;    // the interpolation sums taps 0 to 16 and 17 to 32 apart
+    constexpr int interpolationParts = 3; // the interpolation sums its 33 taps in three parts
+    constexpr int partLength = 11;
 
     template <typename V>
     constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (double));
@@ -156,38 +157,32 @@ struct DriveKernels
     {
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
-        // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in two halves
-        // (k = 0 to 16 and k = 17 to 32, each k rising) added at the end: two short chains of
-        // dependent sums instead of one long one.
+        // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in three
+        // parts of eleven taps (each k rising) added at the end: short chains of dependent sums.
         for (int c = 0; c < channelCount; ++c)
         {
             const double* newest = ch[c]->input.data() + ch[c]->end + first;
-            V lower[DriveStage::oversampling], upper[DriveStage::oversampling];
-            const V early = load<V> (newest), late = load<V> (newest - splitTap);
-            for (int p = 0; p < phases; ++p)
+            V part[interpolationParts][DriveStage::oversampling];
+            for (int q = 0; q < interpolationParts; ++q)
             {
-                lower[p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][0]) * early;
-                upper[p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][splitTap]) * late;
+                const V in = load<V> (newest - q * partLength);
+                for (int p = 0; p < phases; ++p)
+                    part[q][p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (q * partLength)]) * in;
             }
             // Rolled, so that the compiler keeps the accumulators in registers.
 #pragma GCC unroll 1
-            for (int k = 1; k < splitTap - 1; ++k)
-            {
-                const V a = load<V> (newest - k), b = load<V> (newest - splitTap - k);
-                for (int p = 0; p < phases; ++p)
+            for (int k = 1; k < partLength; ++k)
+                for (int q = 0; q < interpolationParts; ++q)
                 {
-                    const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
-                    lower[p] = mulAdd (constant<V> (taps[static_cast<std::size_t> (k)]), a, lower[p]);
-                    upper[p] = mulAdd (constant<V> (taps[static_cast<std::size_t> (splitTap + k)]), b, upper[p]);
+                    const V in = load<V> (newest - q * partLength - k);
+                    for (int p = 0; p < phases; ++p)
+                    {
+                        const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
+                        part[q][p] = mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)]), in, part[q][p]);
+                    }
                 }
-            }
-            const V last = load<V> (newest - (splitTap - 1));
             for (int p = 0; p < phases; ++p)
-            {
-                const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
-                lower[p] = mulAdd (constant<V> (taps[splitTap - 1]), last, lower[p]);
-                store<V> (interpolated[c][p] + first, lower[p] + upper[p]);
-            }
+                store<V> (interpolated[c][p] + first, (part[0][p] + part[1][p]) + part[2][p]);
         }
 
     }
@@ -367,30 +362,27 @@ struct DriveKernels
         {
             // Both channels' sums side by side, so that their chains of dependent sums overlap.
             const auto& columns = s.interpolationColumns;
-            V lower[channels], upper[channels];
+            V part[channels][interpolationParts];
             const double* newest[channels];
             for (int c = 0; c < channelCount; ++c)
             {
                 newest[c] = ch[c]->input.data() + at[c];
-                lower[c] = constant<V> (columns[0]) * broadcast<V> (newest[c][0]);
-                upper[c] = constant<V> (columns[splitTap]) * broadcast<V> (newest[c][-splitTap]);
+                for (int q = 0; q < interpolationParts; ++q)
+                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)]) * broadcast<V> (newest[c][-q * partLength]);
             }
 #pragma GCC unroll 1
-            for (int k = 1; k < splitTap - 1; ++k)
+            for (int k = 1; k < partLength; ++k)
                 for (int c = 0; c < channelCount; ++c)
-                {
-                    lower[c] = mulAdd (constant<V> (columns[static_cast<std::size_t> (k)]), broadcast<V> (newest[c][-k]), lower[c]);
-                    upper[c] = mulAdd (constant<V> (columns[static_cast<std::size_t> (splitTap + k)]),
-                                       broadcast<V> (newest[c][-splitTap - k]), upper[c]);
-                }
+                    for (int q = 0; q < interpolationParts; ++q)
+                        part[c][q] = mulAdd (constant<V> (columns[static_cast<std::size_t> (q * partLength + k)]),
+                                             broadcast<V> (newest[c][-q * partLength - k]), part[c][q]);
 
             const V gain = broadcast<V> (preGain);
             const bool symmetricOnly = isExactly (warmth, 0.0);
             for (int c = 0; c < channelCount; ++c)
             {
                 auto& channel = *ch[c];
-                lower[c] = mulAdd (constant<V> (columns[splitTap - 1]), broadcast<V> (newest[c][-(splitTap - 1)]), lower[c]);
-                const V u = lower[c] + upper[c];
+                const V u = (part[c][0] + part[c][1]) + part[c][2];
 
                 V n, d;
                 tanhParts (gain * u, n, d);
