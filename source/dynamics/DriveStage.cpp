@@ -10,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
-#include <type_traits>
 
 namespace tolvane::dynamics
 {
@@ -40,13 +39,6 @@ namespace
     }
     template <typename V>
     [[gnu::always_inline]] inline void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
-
-    // a x b + c, never fused (see the kernels' note).
-    template <typename V>
-    [[gnu::always_inline]] inline V mulAdd (V a, V b, V c) noexcept
-    {
-        return a * b + c;
-    }
 
     // The lanes of v in the opposite order.
     template <typename V>
@@ -178,7 +170,7 @@ struct DriveKernels
                     for (int p = 0; p < phases; ++p)
                     {
                         const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
-                        part[q][p] = mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)]), in, part[q][p]);
+                        part[q][p] += constant<V> (taps[static_cast<std::size_t> (q * partLength + k)]) * in;
                     }
                 }
             for (int p = 0; p < phases; ++p)
@@ -323,7 +315,7 @@ struct DriveKernels
                 for (int r = 0; r < 4; ++r)
                 {
                     const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
-                    partial[c][r] = mulAdd (taps[r], folded, partial[c][r]);
+                    partial[c][r] += taps[r] * folded;
                 }
         }
         for (int c = 0; c < channelCount; ++c)
@@ -368,14 +360,15 @@ struct DriveKernels
             {
                 newest[c] = ch[c]->input.data() + at[c];
                 for (int q = 0; q < interpolationParts; ++q)
-                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)]) * broadcast<V> (newest[c][-q * partLength]);
+                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)])
+                                 * broadcast<V> (newest[c][-q * partLength]);
             }
 #pragma GCC unroll 1
             for (int k = 1; k < partLength; ++k)
                 for (int c = 0; c < channelCount; ++c)
                     for (int q = 0; q < interpolationParts; ++q)
-                        part[c][q] = mulAdd (constant<V> (columns[static_cast<std::size_t> (q * partLength + k)]),
-                                             broadcast<V> (newest[c][-q * partLength - k]), part[c][q]);
+                        part[c][q] += constant<V> (columns[static_cast<std::size_t> (q * partLength + k)])
+                                      * broadcast<V> (newest[c][-q * partLength - k]);
 
             const V gain = broadcast<V> (preGain);
             const bool symmetricOnly = isExactly (warmth, 0.0);
@@ -460,8 +453,8 @@ struct DriveKernels
 #pragma GCC unroll 1
         for (int m = 1; m < 16; ++m)
             for (int c = 0; c < channelCount; ++c)
-                partial[c] = mulAdd (load<V> (taps + 4 * m),
-                                     reversed (load<V> (newest[c] - 4 * m - 3)) + load<V> (newest[c] - 128 + 4 * m), partial[c]);
+                partial[c] += load<V> (taps + 4 * m)
+                              * (reversed (load<V> (newest[c] - 4 * m - 3)) + load<V> (newest[c] - 128 + 4 * m));
         for (int c = 0; c < channelCount; ++c)
             deviation[c] = needed[c] ? ((partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]))
                                            + s.decimationTaps[64][0] * newest[c][-64]
@@ -524,6 +517,19 @@ struct DriveKernels
     }
     static inline const Kernel kernels[2] = { choose<1>(), choose<2>() };
     static inline const Single singles[2] = { chooseSingle<1>(), chooseSingle<2>() };
+
+    // The chosen kernels; the baseline ones should a stage run before the choice is made (from
+    // another static initialiser): they give the same bits.
+    static Kernel kernel (int channelCount) noexcept
+    {
+        const auto chosen = kernels[channelCount - 1];
+        return chosen != nullptr ? chosen : channelCount == 1 ? &chunkBaseline<1> : &chunkBaseline<2>;
+    }
+    static Single singleKernel (int channelCount) noexcept
+    {
+        const auto chosen = singles[channelCount - 1];
+        return chosen != nullptr ? chosen : channelCount == 1 ? &oneBaseline<1> : &oneBaseline<2>;
+    }
 };
 
 void DriveStage::prepare (double sampleRate, int)
@@ -657,7 +663,7 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
             }
             in[c] = x[c][0];
         }
-        DriveKernels::singles[channelCount - 1] (*this, ch, in, out, drive, preGain, warmth);
+        DriveKernels::singleKernel (channelCount) (*this, ch, in, out, drive, preGain, warmth);
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
@@ -669,7 +675,7 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
         return;
     }
 
-    const auto kernel = DriveKernels::kernels[channelCount - 1];
+    const auto kernel = DriveKernels::kernel (channelCount);
     for (int done = 0; done < count;)
     {
         const int n = std::min (chunkLength, count - done);
