@@ -116,6 +116,9 @@ void BM_ColouredWithTelemetry (benchmark::State& state) { run (state, coloured()
 
 // The compressing case under host automation: a setting moves every block, so a ramp is always in flight.
 void BM_Automated (benchmark::State& state) { run (state, compressing(), false, false, true); }
+
+// The coloured case under the same automation: the colour stage then runs one sample at a time.
+void BM_ColouredAutomated (benchmark::State& state) { run (state, coloured(), false, false, true); }
 } // namespace
 
 BENCHMARK (BM_Compressing);
@@ -123,4 +126,5 @@ BENCHMARK (BM_Automated);
 BENCHMARK (BM_Coloured);
 BENCHMARK (BM_ExternalKey);
 BENCHMARK (BM_ColouredWithTelemetry);
+BENCHMARK (BM_ColouredAutomated);
 BENCHMARK_MAIN();

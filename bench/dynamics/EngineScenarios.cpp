@@ -1,12 +1,16 @@
 // Renders a fixed set of engine scenarios and writes every output byte, so that two builds of the
 // engine can be compared bit for bit (cmp of the two files) before and after a change to its speed.
 //
-//   kl24_engine_scenarios out.bin        writes the outputs and prints one digest per scenario
+//   kl24_engine_scenarios out.bin        writes the outputs and prints one digest per scenario, and
+//                                        one of its audio alone
+//   kl24_engine_scenarios out.bin ref.bin  also prints each scenario's largest difference from the
+//                                        values of ref.bin, written by another build
 //
 // Each scenario runs in both precisions and at block sizes 1, 7, 512 and 4096; the file holds the
 // processed samples, the readouts after every block and the telemetry frames and captures taken.
 #include "dynamics/Compressor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +19,7 @@
 #include <numbers>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using tolvane::dynamics::Compressor;
@@ -183,24 +188,80 @@ std::vector<Scenario> scenarios()
     };
 }
 
+// The file that another build wrote, read value by value alongside the writing.
+struct Reference
+{
+    std::vector<unsigned char> bytes;
+    size_t offset = 0;
+    double largest = 0.0;  // largest absolute difference of a double value
+    double relative = 0.0; // largest difference of a double relative to max(|reference|, 1e-3)
+    double floatRelative = 0.0; // the same for float values, where one rounding is about 6e-8
+    bool mismatched = false; // a count or index differs, or the reference ended
+
+    template <typename T>
+    void compare (const T* v, size_t n)
+    {
+        if (mismatched || offset + n * sizeof (T) > bytes.size())
+        {
+            mismatched = true;
+            return;
+        }
+        for (size_t i = 0; i < n; ++i)
+        {
+            T r;
+            std::memcpy (&r, bytes.data() + offset + i * sizeof (T), sizeof (T));
+            if constexpr (std::is_same_v<T, float>)
+            {
+                const double d = std::abs (static_cast<double> (v[i]) - static_cast<double> (r));
+                floatRelative = std::max (floatRelative, d / std::max (std::abs (static_cast<double> (r)), 1e-3));
+            }
+            else if constexpr (std::is_floating_point_v<T>)
+            {
+                const double d = std::abs (static_cast<double> (v[i]) - static_cast<double> (r));
+                largest = std::max (largest, d);
+                relative = std::max (relative, d / std::max (std::abs (static_cast<double> (r)), 1e-3));
+            }
+            else if (v[i] != r)
+                mismatched = true;
+        }
+        offset += n * sizeof (T);
+    }
+};
+
 struct Writer
 {
     std::FILE* file;
+    Reference* reference = nullptr;
     std::uint64_t digest = 1469598103934665603ull;
 
-    void bytes (const void* data, size_t size)
+    template <typename T>
+    void values (const T* data, size_t count)
     {
+        const size_t size = count * sizeof (T);
         std::fwrite (data, 1, size, file);
-        const auto* b = static_cast<const unsigned char*> (data);
+        const auto* b = reinterpret_cast<const unsigned char*> (data);
         for (size_t i = 0; i < size; ++i)
             digest = (digest ^ b[i]) * 1099511628211ull;
+        if (reference != nullptr)
+            reference->compare (data, count);
     }
     template <typename T>
-    void value (T v) { bytes (&v, sizeof (v)); }
+    void value (T v) { values (&v, 1); }
 };
 
+// FNV-1a over bytes, for the processed audio alone.
+std::uint64_t digestOf (const void* data, size_t size, std::uint64_t digest)
+{
+    const auto* b = static_cast<const unsigned char*> (data);
+    for (size_t i = 0; i < size; ++i)
+        digest = (digest ^ b[i]) * 1099511628211ull;
+    return digest;
+}
+
+// Writes the scenario's outputs; returns the digest of its audio alone, which for a scenario whose
+// settings do not change with the block is the same at every block size.
 template <typename Sample>
-void render (const Scenario& s, int blockSize, Writer& out)
+std::uint64_t render (const Scenario& s, int blockSize, Writer& out)
 {
     const auto main = material (s.channels, 11, 0.5, s.hostile);
     const auto key = material (s.sidechainChannels, 23, 0.8, s.hostile);
@@ -249,22 +310,41 @@ void render (const Scenario& s, int blockSize, Writer& out)
             {
                 out.value (capture.length);
                 out.value (capture.triggered);
-                out.bytes (capture.clean.data(), capture.clean.size() * sizeof (float));
-                out.bytes (capture.coloured.data(), capture.coloured.size() * sizeof (float));
+                out.values (capture.clean.data(), capture.clean.size());
+                out.values (capture.coloured.data(), capture.coloured.size());
             }
         }
     }
+    std::uint64_t audio = 1469598103934665603ull;
     for (const auto& b : buffer)
-        out.bytes (b.data(), b.size() * sizeof (Sample));
+    {
+        out.values (b.data(), b.size());
+        audio = digestOf (b.data(), b.size() * sizeof (Sample), audio);
+    }
+    return audio;
 }
 } // namespace
 
 int main (int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 2 && argc != 3)
     {
-        std::fprintf (stderr, "usage: %s OUTPUT\n", argv[0]);
+        std::fprintf (stderr, "usage: %s OUTPUT [REFERENCE]\n", argv[0]);
         return 2;
+    }
+    Reference reference;
+    if (argc == 3)
+    {
+        std::FILE* in = std::fopen (argv[2], "rb");
+        if (in == nullptr)
+        {
+            std::fprintf (stderr, "cannot read %s\n", argv[2]);
+            return 1;
+        }
+        unsigned char buffer[65536];
+        for (size_t n; (n = std::fread (buffer, 1, sizeof (buffer), in)) > 0;)
+            reference.bytes.insert (reference.bytes.end(), buffer, buffer + n);
+        std::fclose (in);
     }
     std::FILE* file = std::fopen (argv[1], "wb");
     if (file == nullptr)
@@ -273,19 +353,30 @@ int main (int argc, char** argv)
         return 1;
     }
     Writer all { file };
+    double largest = 0.0, relative = 0.0, floatRelative = 0.0;
+    bool mismatched = false;
     for (const auto& s : scenarios())
         for (const int blockSize : { 1, 7, 512, 4096 })
             for (const bool single : { true, false })
             {
-                Writer one { file };
-                if (single)
-                    render<float> (s, blockSize, one);
-                else
-                    render<double> (s, blockSize, one);
+                reference.largest = reference.relative = reference.floatRelative = 0.0;
+                Writer one { file, argc == 3 ? &reference : nullptr };
+                const std::uint64_t audio = single ? render<float> (s, blockSize, one) : render<double> (s, blockSize, one);
                 all.digest ^= one.digest + 0x9e3779b97f4a7c15ull + (all.digest << 6) + (all.digest >> 2);
-                std::printf ("%016llx  %-44s %5d %s\n", static_cast<unsigned long long> (one.digest), s.name, blockSize,
-                             single ? "float" : "double");
+                std::printf ("%016llx  %-44s %5d %s  audio %016llx", static_cast<unsigned long long> (one.digest), s.name,
+                             blockSize, single ? "float " : "double", static_cast<unsigned long long> (audio));
+                if (argc == 3)
+                    std::printf ("  largest difference %.3g (relative %.3g), of floats relative %.3g%s", reference.largest,
+                                 reference.relative, reference.floatRelative, reference.mismatched ? ", layout differs" : "");
+                std::printf ("\n");
+                largest = std::max (largest, reference.largest);
+                relative = std::max (relative, reference.relative);
+                floatRelative = std::max (floatRelative, reference.floatRelative);
+                mismatched = mismatched || reference.mismatched;
             }
     std::printf ("%016llx  all\n", static_cast<unsigned long long> (all.digest));
+    if (argc == 3)
+        std::printf ("largest difference from the reference: doubles %.3g (relative %.3g), floats relative %.3g%s\n",
+                     largest, relative, floatRelative, mismatched || reference.offset != reference.bytes.size() ? ", layout differs" : "");
     return std::fclose (file) == 0 ? 0 : 1;
 }

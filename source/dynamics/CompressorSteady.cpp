@@ -17,8 +17,9 @@ using namespace sampleSteps;
 // two channels side by side where they are alike. Built for the baseline processor and for 256-bit
 // registers, chosen at start-up; neither fuses a multiply and an add, so both give the same bits.
 // The clone resolver runs while the program is being loaded, before ThreadSanitizer's runtime is up,
-// and crashes there; sanitized builds keep the baseline version only.
-#if defined(__SANITIZE_THREAD__)
+// and crashes there; sanitized builds keep the baseline version only, as do builds that define
+// KL24_NO_WIDE_KERNELS (to compare the baseline kernels' output with the wide ones').
+#if defined(__SANITIZE_THREAD__) || defined(KL24_NO_WIDE_KERNELS)
     #define KL24_STEADY_CLONES
 #else
     #define KL24_STEADY_CLONES [[gnu::target_clones ("avx2", "default")]]

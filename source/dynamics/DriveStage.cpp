@@ -1,11 +1,10 @@
 #include "dynamics/DriveStage.h"
 
-// The 256-bit kernels below pass 256-bit vectors only between functions built for them.
+// The kernels pass 256-bit vectors only between functions that are inlined into one another.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "dynamics/Exactly.h"
 #include "dynamics/FastTanh.h"
-#include "dynamics/SampleSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,117 +15,522 @@ namespace tolvane::dynamics
 {
 namespace
 {
-    using lanes::Pair;
     using lanes::broadcast;
 
-    constexpr double tanhOffset = 0.3;
-    constexpr double tanhOfOffset = 0.2913126124515909;        // tanh(0.3)
-    constexpr double slopeAtOffset = 0.9151369618266292;       // 1 - tanh(0.3)^2
+    constexpr double tanhOfOffset = 0.2913126124515909; // tanh(0.3)
     constexpr double flushLevel = 1e-30;
     constexpr int silenceThreshold = 128;
+    constexpr int widestGroup = 4;  // base-rate samples computed together, one per lane
+    constexpr int chunkLength = 64; // base-rate samples per pass over the straight arrays
+    constexpr int interpolationParts = 3; // the interpolation sums its 33 taps in three parts
+    constexpr int partLength = 11;
 
+    template <typename V>
+    constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (double));
+    template <typename V>
+    constexpr std::size_t laneCountOf = sizeof (V) / sizeof (double);
 
-    // Reads and writes one channel's lane of the side-by-side histories.
-    struct OneLane
+    template <typename V>
+    [[gnu::always_inline]] inline V load (const double* p) noexcept
     {
-        int channel;
-        double load (const double* history, int index) const noexcept { return history[2 * index + channel]; }
-        void store (double* history, int index, double v) const noexcept { history[2 * index + channel] = v; }
-    };
+        V v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
+    template <typename V>
+    [[gnu::always_inline]] inline void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
-    // Reads and writes both lanes at once.
-    struct BothLanes
+    // The lanes of v in the opposite order.
+    template <typename V>
+    [[gnu::always_inline]] inline V reversed (V v) noexcept
     {
-        static Pair load (const double* history, int index) noexcept
-        {
-            Pair v;
-            std::memcpy (&v, history + 2 * index, sizeof (v));
-            return v;
-        }
-        static void store (double* history, int index, Pair v) noexcept
-        {
-            std::memcpy (history + 2 * index, &v, sizeof (v));
-        }
-    };
+        static_assert (lanesOf<V> == 4);
+        return __builtin_shuffle (v, lanes::QuadBits { 3, 2, 1, 0 });
+    }
 
-    double lane (double v, int) noexcept { return v; }
-    double lane (Pair v, int i) noexcept { return v[i]; }
+    // v, held in a register: keeps the compiler from reading a value used twice from memory twice.
+    template <bool wide, typename V>
+    [[gnu::always_inline]] inline V inRegister (V v) noexcept
+    {
+        if constexpr (wide)
+            asm ("" : "+x"(v));
+        return v;
+    }
+
+    // A constant stored repeated over the lanes, so that it is one memory operand.
+    template <typename V>
+    [[gnu::always_inline]] inline V constant (const std::array<double, 4>& repeated) noexcept
+    {
+        static_assert (lanesOf<V> == 4);
+        return load<V> (repeated.data());
+    }
 
     double symmetricCurve (double s, double gain, double amount)
     {
         return s + (std::tanh (gain * s) / gain - s) * amount;
     }
-
-#if defined(__x86_64__) && defined(__GNUC__)
-    #define KL24_WIDE_KERNELS 1
-    // 256-bit kernels for processors that have them. They perform exactly the scalar kernels'
-    // operations lane by lane and in the same order (no fused multiply-add), so their results are
-    // bit for bit the same; only two pairs travel in one register.
-    namespace wide
-    {
-        using lanes::Quad;
-
-        [[gnu::target ("avx2")]] Quad loadQuad (const double* p) noexcept
-        {
-            Quad v;
-            std::memcpy (&v, p, sizeof (v));
-            return v;
-        }
-        [[gnu::target ("avx2")]] Pair low (Quad v) noexcept { return Pair { v[0], v[1] }; }
-        [[gnu::target ("avx2")]] Pair high (Quad v) noexcept { return Pair { v[2], v[3] }; }
-
-        // The four phases of the interpolation; history points at the oldest of the 33 inputs.
-        [[gnu::target ("avx2")]] void interpolate (const double* history, const double* phaseTapPairs, int stride, Pair* u) noexcept
-        {
-            for (int p = 0; p < 4; ++p)
-            {
-                const double* t = phaseTapPairs + p * stride;
-                Quad evenOdd = broadcast<Quad> (0.0);
-#pragma GCC unroll 16
-                for (int i = 0; i < 32; i += 2)
-                    evenOdd += loadQuad (t + 2 * i) * loadQuad (history + 2 * i);
-                const Pair even = low (evenOdd) + BothLanes::load (t, 32) * BothLanes::load (history, 32);
-                u[p] = even + high (evenOdd);
-            }
-        }
-
-        [[gnu::target ("avx2")]] void curves (const Pair* u, double preGain, Pair* symmetric, Pair* asymmetric) noexcept
-        {
-            const Quad gain = broadcast<Quad> (preGain);
-            for (int p = 0; p < 4; p += 2)
-            {
-                const Quad x = Quad { u[p][0], u[p][1], u[p + 1][0], u[p + 1][1] };
-                const Quad v = gain * x;
-                Quad n1, d1, n2, d2;
-                tanhParts (v, n1, d1);
-                tanhParts (v + broadcast<Quad> (tanhOffset), n2, d2);
-                const Quad sym = n1 / (d1 * gain) - x;
-                const Quad asym = (n2 - broadcast<Quad> (tanhOfOffset) * d2) / (d2 * broadcast<Quad> (slopeAtOffset) * gain) - x;
-                symmetric[p] = low (sym);
-                symmetric[p + 1] = high (sym);
-                asymmetric[p] = low (asym);
-                asymmetric[p + 1] = high (asym);
-            }
-        }
-
-        // window points at the oldest of the 129 values; reversedTapPairs holds tap 128 - j at pair j.
-        [[gnu::target ("avx2")]] Pair decimate (const double* window, const double* reversedTapPairs) noexcept
-        {
-            Quad first = broadcast<Quad> (0.0), second = broadcast<Quad> (0.0);
-#pragma GCC unroll 32
-            for (int i = 0; i + 3 < 129; i += 4)
-            {
-                first += loadQuad (reversedTapPairs + 2 * i) * loadQuad (window + 2 * i);
-                second += loadQuad (reversedTapPairs + 2 * i + 4) * loadQuad (window + 2 * i + 4);
-            }
-            const Pair a0 = low (first) + BothLanes::load (reversedTapPairs, 128) * BothLanes::load (window, 128);
-            return (a0 + high (first)) + (low (second) + high (second));
-        }
-
-        const bool available = __builtin_cpu_supports ("avx2");
-    } // namespace wide
-#endif
 } // namespace
+
+// The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
+// every value is computed by the same operations in the same order whatever its lane, whatever the
+// run's length and however the run is split, so that the output does not depend on the block size.
+// The same source is built for the baseline processor (the four lanes in pairs of 128-bit
+// registers) and for 256-bit registers, without fused multiply-adds, so that both give the same
+// bits. (Fusing was about a tenth faster, but a compiler left to fuse does not fuse the same way
+// in every kernel, and explicit fusing cost more than it gained; a 512-bit build, eight samples
+// at a time, was slower on the processors tried.)
+struct DriveKernels
+{
+    using Channel = DriveStage::Channel;
+
+    // count (at most chunkLength) samples of channelCount channels. Each channel's arrays have room
+    // for count + widestGroup more values.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void chunk (const DriveStage& s, Channel* const* ch, const double* const* x,
+                                                     double* const* deviation, int count, double drive, double preGain,
+                                                     double warmth) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int groupLength = lanesOf<V>;
+        for (int c = 0; c < channelCount; ++c)
+        {
+            std::memcpy (ch[c]->input.data() + ch[c]->end, x[c], static_cast<std::size_t> (count) * sizeof (double));
+            ch[c]->timelineStale = true;
+        }
+
+        const bool driven = drive > 0.0;
+        bool needed[channels][chunkLength + laneCountOf<V>];
+        alignas (32) double interpolated[channels][DriveStage::oversampling][chunkLength + 4];
+        if (driven)
+            for (int first = 0; first < count; first += groupLength)
+                interpolateGroup<V, channels, wide> (s, ch, first, interpolated);
+        for (int first = 0; first < count; first += groupLength)
+        {
+            const int real = std::min (groupLength, count - first);
+            if (driven)
+                drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed, interpolated);
+            else
+                for (int c = 0; c < channelCount; ++c)
+                {
+                    // Zeros are written, and the window is filtered until it holds nothing else.
+                    auto& channel = *ch[c];
+                    for (auto& phase : channel.phases)
+                        store<V> (phase.data() + channel.end + first, broadcast<V> (0.0));
+                    for (int l = 0; l < real; ++l)
+                    {
+                        needed[c][first + l] = channel.silenceCount < silenceThreshold;
+                        channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
+                        if (! isExactly (channel.dcState, 0.0))
+                        {
+                            channel.dcState *= s.dcPowers[DriveStage::oversampling - 1][0];
+                            if (std::abs (channel.dcState) < flushLevel)
+                                channel.dcState = 0.0;
+                        }
+                    }
+                }
+            bool anyNeeded = false;
+            for (int c = 0; c < channelCount; ++c)
+                for (int l = 0; l < real; ++l)
+                    anyNeeded = anyNeeded || needed[c][first + l];
+            double filtered[channels][laneCountOf<V>];
+            if (anyNeeded)
+                decimate<V, channels, wide> (s, ch, first, filtered);
+            for (int c = 0; c < channelCount; ++c)
+                for (int l = 0; l < real; ++l)
+                    deviation[c][first + l] = needed[c][first + l] ? filtered[c][l] : 0.0;
+        }
+        for (int c = 0; c < channelCount; ++c)
+            ch[c]->end += count;
+    }
+
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void interpolateGroup (const DriveStage& s, Channel* const* ch, int first,
+                                                                double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in three
+        // parts of eleven taps (each k rising) added at the end: short chains of dependent sums.
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const double* newest = ch[c]->input.data() + ch[c]->end + first;
+            V part[interpolationParts][DriveStage::oversampling];
+            for (int q = 0; q < interpolationParts; ++q)
+            {
+                const V in = load<V> (newest - q * partLength);
+                for (int p = 0; p < phases; ++p)
+                    part[q][p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (q * partLength)]) * in;
+            }
+            // Rolled, so that the compiler keeps the accumulators in registers.
+#pragma GCC unroll 1
+            for (int k = 1; k < partLength; ++k)
+                for (int q = 0; q < interpolationParts; ++q)
+                {
+                    const V in = load<V> (newest - q * partLength - k);
+                    for (int p = 0; p < phases; ++p)
+                    {
+                        const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
+                        part[q][p] += constant<V> (taps[static_cast<std::size_t> (q * partLength + k)]) * in;
+                    }
+                }
+            for (int p = 0; p < phases; ++p)
+                store<V> (interpolated[c][p] + first, (part[0][p] + part[1][p]) + part[2][p]);
+        }
+
+    }
+
+    // Interpolation, curves, DC tracking and the oversampled values of the group that starts
+    // first samples into the chunk, for every channel.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
+                                                           double drive, double preGain, double warmth,
+                                                           bool (&needed)[channels][chunkLength + laneCountOf<V>],
+                                                           const double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+
+        V u[channels][DriveStage::oversampling];
+        for (int c = 0; c < channelCount; ++c)
+            for (int p = 0; p < phases; ++p)
+                u[c][p] = load<V> (interpolated[c][p] + first);
+        const V gain = broadcast<V> (preGain);
+        const V amount = broadcast<V> (warmth);
+        const V level = broadcast<V> (drive);
+        const bool symmetricOnly = isExactly (warmth, 0.0);
+        V symmetric[channels][DriveStage::oversampling], asymmetric[channels][DriveStage::oversampling];
+        V fed[channels][DriveStage::oversampling];
+        double fedLast[channels][laneCountOf<V>];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            // Both curves from one tanh: with t = tanh(v) = n / d, the addition theorem gives
+            // tanh(v + 0.3) - tanh(0.3) = (1 - tanh(0.3)^2) n / (d + tanh(0.3) n), and the slope
+            // 1 - tanh(0.3)^2 cancels against the curve's normalisation. One division serves both.
+            for (int p = 0; p < phases; ++p)
+            {
+                V n, d;
+                tanhParts (gain * u[c][p], n, d);
+                const V e = d + broadcast<V> (tanhOfOffset) * n;
+                const V r = broadcast<V> (1.0) / ((d * e) * gain);
+                symmetric[c][p] = (n * e) * r - u[c][p];
+                asymmetric[c][p] = (n * d) * r - u[c][p];
+            }
+
+            // DC tracker, four phases at a time: fed[p] is its state after phase p less the part
+            // that comes from the state before the sample.
+            for (int p = 0; p < phases; ++p)
+            {
+                fed[c][p] = asymmetric[c][0] * constant<V> (s.dcInputs[0][static_cast<std::size_t> (p)]);
+                for (int q = 1; q <= p; ++q)
+                    fed[c][p] += asymmetric[c][q] * constant<V> (s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)]);
+            }
+            store<V> (fedLast[c], fed[c][phases - 1]);
+        }
+
+        // The state from sample to sample, the one recursion left: the channels side by side, and
+        // the rare flush a branch, so that each step waits for one multiply and one add only.
+        double before[channels][laneCountOf<V>] = {};
+        double dc[channels];
+        for (int c = 0; c < channelCount; ++c)
+            dc[c] = ch[c]->dcState;
+        const double carry = s.dcPowers[phases - 1][0];
+        for (int l = 0; l < real; ++l)
+            for (int c = 0; c < channelCount; ++c)
+            {
+                before[c][l] = dc[c];
+                dc[c] = carry * dc[c] + fedLast[c][l];
+                if (__builtin_expect (std::abs (dc[c]) < flushLevel, 0))
+                    dc[c] = 0.0;
+            }
+
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            channel.dcState = dc[c];
+            const V start = load<V> (before[c]);
+
+            V values[DriveStage::oversampling];
+            auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
+            const int at = channel.end + first;
+            for (int p = 0; p < phases; ++p)
+            {
+                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start + fed[c][p];
+                V v = symmetricOnly ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
+                v *= level;
+                values[p] = v;
+                zero |= v == broadcast<V> (0.0);
+                store<V> (channel.phases[static_cast<std::size_t> (p)].data() + at, v);
+            }
+
+            // While driven, values are almost never exactly zero: then no lane is silent.
+            bool anyZero = false;
+            for (int l = 0; l < real; ++l)
+                anyZero = anyZero || zero[l] != 0;
+            if (__builtin_expect (! anyZero, 1))
+            {
+                channel.silenceCount = 0;
+                for (int l = 0; l < real; ++l)
+                    needed[c][first + l] = true;
+                continue;
+            }
+            for (int l = 0; l < real; ++l)
+                for (int p = 0; p < phases; ++p)
+                {
+                    const bool nonZero = ! isExactly (values[p][l], 0.0);
+                    if (p == 0)
+                        needed[c][first + l] = nonZero || channel.silenceCount < silenceThreshold;
+                    channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                }
+        }
+    }
+
+    // The decimation of four outputs per channel, one per lane, from the group that starts first
+    // samples into the chunk. The symmetric taps are folded: window values j and 128 - j (j = 0
+    // newest) are added first; the products are summed in four partial sums by j modulo 4, j rising.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void decimate (const DriveStage& s, Channel* const* ch, int first,
+                                                        double (&filtered)[channels][laneCountOf<V>]) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        // Value j of output i's window is that of phase (-j) mod 4, (j + 3) / 4 samples before i.
+        const double* at[channels][DriveStage::oversampling];
+        for (int c = 0; c < channelCount; ++c)
+            for (int p = 0; p < DriveStage::oversampling; ++p)
+                at[c][p] = ch[c]->phases[static_cast<std::size_t> (p)].data() + ch[c]->end + first;
+
+        V partial[channels][4];
+        for (int c = 0; c < channelCount; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                const V folded = load<V> (at[c][(4 - r) & 3] - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32);
+                partial[c][r] = constant<V> (s.decimationTaps[static_cast<std::size_t> (r)]) * folded;
+            }
+#pragma GCC unroll 1
+        for (int m = 1; m < 16; ++m)
+        {
+            V taps[4];
+            for (int r = 0; r < 4; ++r)
+                taps[r] = inRegister<wide> (constant<V> (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]));
+            for (int c = 0; c < channelCount; ++c)
+                for (int r = 0; r < 4; ++r)
+                {
+                    const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
+                    partial[c][r] += taps[r] * folded;
+                }
+        }
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const V centre = constant<V> (s.decimationTaps[64]) * load<V> (at[c][0] - 16);
+            store<V> (filtered[c], ((partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3])) + centre);
+        }
+    }
+
+    // One base-rate sample of one channel, the four phases side by side in the lanes where they can
+    // be, with every value computed by the same operations as in chunk: a sample gives the same
+    // bits whichever way it is processed, at a quarter of the work of a group for one sample.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void one (const DriveStage& s, Channel* const* ch, const double* x, double* deviation,
+                                                   double drive, double preGain, double warmth) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        int at[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            at[c] = channel.end;
+            channel.input[static_cast<std::size_t> (at[c])] = x[c];
+            if (channel.timelineStale)
+            {
+                for (int i = at[c] - DriveStage::historyLength; i < at[c]; ++i)
+                    for (int p = 0; p < phases; ++p)
+                        channel.timeline[static_cast<std::size_t> (phases * i + p)] =
+                            channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (i)];
+                channel.timelineStale = false;
+            }
+        }
+        bool needed[channels];
+        if (drive > 0.0)
+        {
+            // Both channels' sums side by side, so that their chains of dependent sums overlap.
+            const auto& columns = s.interpolationColumns;
+            V part[channels][interpolationParts];
+            const double* newest[channels];
+            for (int c = 0; c < channelCount; ++c)
+            {
+                newest[c] = ch[c]->input.data() + at[c];
+                for (int q = 0; q < interpolationParts; ++q)
+                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)])
+                                 * broadcast<V> (newest[c][-q * partLength]);
+            }
+#pragma GCC unroll 1
+            for (int k = 1; k < partLength; ++k)
+                for (int c = 0; c < channelCount; ++c)
+                    for (int q = 0; q < interpolationParts; ++q)
+                        part[c][q] += constant<V> (columns[static_cast<std::size_t> (q * partLength + k)])
+                                      * broadcast<V> (newest[c][-q * partLength - k]);
+
+            const V gain = broadcast<V> (preGain);
+            const bool symmetricOnly = isExactly (warmth, 0.0);
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& channel = *ch[c];
+                const V u = (part[c][0] + part[c][1]) + part[c][2];
+
+                V n, d;
+                tanhParts (gain * u, n, d);
+                const V e = d + broadcast<V> (tanhOfOffset) * n;
+                const V r = broadcast<V> (1.0) / ((d * e) * gain);
+                double symmetric[phases], asymmetric[phases];
+                store<V> (symmetric, (n * e) * r - u);
+                store<V> (asymmetric, (n * d) * r - u);
+
+                double fed[phases];
+                for (int p = 0; p < phases; ++p)
+                {
+                    fed[p] = asymmetric[0] * s.dcInputs[0][static_cast<std::size_t> (p)][0];
+                    for (int q = 1; q <= p; ++q)
+                        fed[p] += asymmetric[q] * s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)][0];
+                }
+                const double start = channel.dcState;
+                double dc = s.dcPowers[phases - 1][0] * start + fed[phases - 1];
+                if (__builtin_expect (std::abs (dc) < flushLevel, 0))
+                    dc = 0.0;
+                channel.dcState = dc;
+
+                double* const timeline = channel.timeline.data() + phases * at[c];
+                double values[phases];
+                for (int p = 0; p < phases; ++p)
+                {
+                    const double tracked = s.dcPowers[static_cast<std::size_t> (p)][0] * start + fed[p];
+                    double v = symmetricOnly ? symmetric[p] : symmetric[p] + ((asymmetric[p] - tracked) - symmetric[p]) * warmth;
+                    v *= drive;
+                    values[p] = v;
+                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = v;
+                    timeline[p] = v;
+                }
+                needed[c] = true;
+                for (int p = 0; p < phases; ++p)
+                {
+                    const bool nonZero = ! isExactly (values[p], 0.0);
+                    if (p == 0)
+                        needed[c] = nonZero || channel.silenceCount < silenceThreshold;
+                    channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                }
+            }
+        }
+        else
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& channel = *ch[c];
+                double* const timeline = channel.timeline.data() + phases * at[c];
+                for (int p = 0; p < phases; ++p)
+                {
+                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = 0.0;
+                    timeline[p] = 0.0;
+                }
+                needed[c] = channel.silenceCount < silenceThreshold;
+                channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
+                if (! isExactly (channel.dcState, 0.0))
+                {
+                    channel.dcState *= s.dcPowers[DriveStage::oversampling - 1][0];
+                    if (std::abs (channel.dcState) < flushLevel)
+                        channel.dcState = 0.0;
+                }
+            }
+
+        // The decimation of decimate for one output, over the values in the order of time: the
+        // partial sums by j modulo 4 side by side.
+        const double* taps = s.taps.data();
+        const double* newest[channels]; // value j back: newest[c][-j]
+        V partial[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            ++ch[c]->end;
+            newest[c] = ch[c]->timeline.data() + phases * at[c];
+            partial[c] = (reversed (load<V> (newest[c] - 3)) + load<V> (newest[c] - 128)) * load<V> (taps);
+        }
+#pragma GCC unroll 1
+        for (int m = 1; m < 16; ++m)
+            for (int c = 0; c < channelCount; ++c)
+                partial[c] += load<V> (taps + 4 * m)
+                              * (reversed (load<V> (newest[c] - 4 * m - 3)) + load<V> (newest[c] - 128 + 4 * m));
+        for (int c = 0; c < channelCount; ++c)
+            deviation[c] = needed[c] ? ((partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]))
+                                           + s.decimationTaps[64][0] * newest[c][-64]
+                                     : 0.0;
+    }
+
+    template <std::size_t channels>
+    static void oneBaseline (const DriveStage& s, Channel* const* ch, const double* x, double* deviation, double drive,
+                             double preGain, double warmth) noexcept
+    {
+        one<lanes::Quad, channels, false> (s, ch, x, deviation, drive, preGain, warmth);
+    }
+
+    template <std::size_t channels>
+    static void chunkBaseline (const DriveStage& s, Channel* const* ch, const double* const* x, double* const* deviation,
+                               int count, double drive, double preGain, double warmth) noexcept
+    {
+        chunk<lanes::Quad, channels, false> (s, ch, x, deviation, count, drive, preGain, warmth);
+    }
+
+    using Kernel = void (*) (const DriveStage&, Channel* const*, const double* const*, double* const*, int, double, double,
+                             double) noexcept;
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(KL24_NO_WIDE_KERNELS)
+    template <std::size_t channels>
+    [[gnu::target ("avx2")]] static void chunkWide (const DriveStage& s, Channel* const* ch, const double* const* x,
+                                                   double* const* deviation, int count, double drive, double preGain,
+                                                   double warmth) noexcept
+    {
+        chunk<lanes::Quad, channels, true> (s, ch, x, deviation, count, drive, preGain, warmth);
+    }
+    template <std::size_t channels>
+    [[gnu::target ("avx2")]] static void oneWide (const DriveStage& s, Channel* const* ch, const double* x, double* deviation,
+                                                 double drive, double preGain, double warmth) noexcept
+    {
+        one<lanes::Quad, channels, true> (s, ch, x, deviation, drive, preGain, warmth);
+    }
+    template <std::size_t channels>
+    static Kernel choose() noexcept
+    {
+        if (__builtin_cpu_supports ("avx2"))
+            return &chunkWide<channels>;
+        return &chunkBaseline<channels>;
+    }
+#else
+    template <std::size_t channels>
+    static Kernel choose() noexcept
+    {
+        return &chunkBaseline<channels>;
+    }
+#endif
+    using Single = void (*) (const DriveStage&, Channel* const*, const double*, double*, double, double, double) noexcept;
+    template <std::size_t channels>
+    static Single chooseSingle() noexcept
+    {
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(KL24_NO_WIDE_KERNELS)
+        if (__builtin_cpu_supports ("avx2"))
+            return &oneWide<channels>;
+#endif
+        return &oneBaseline<channels>;
+    }
+    static inline const Kernel kernels[2] = { choose<1>(), choose<2>() };
+    static inline const Single singles[2] = { chooseSingle<1>(), chooseSingle<2>() };
+
+    // The chosen kernels; the baseline ones should a stage run before the choice is made (from
+    // another static initialiser): they give the same bits.
+    static Kernel kernel (int channelCount) noexcept
+    {
+        const auto chosen = kernels[channelCount - 1];
+        return chosen != nullptr ? chosen : channelCount == 1 ? &chunkBaseline<1> : &chunkBaseline<2>;
+    }
+    static Single singleKernel (int channelCount) noexcept
+    {
+        const auto chosen = singles[channelCount - 1];
+        return chosen != nullptr ? chosen : channelCount == 1 ? &oneBaseline<1> : &oneBaseline<2>;
+    }
+};
 
 void DriveStage::prepare (double sampleRate, int)
 {
@@ -143,24 +547,28 @@ void DriveStage::prepare (double sampleRate, int)
     for (auto& t : taps)
         t /= sum;
 
-    for (int p = 0; p < oversampling; ++p)
-        for (int i = 0; i < inputLength; ++i)
+    for (std::size_t p = 0; p < interpolationTaps.size(); ++p)
+        for (std::size_t k = 0; k < interpolationTaps[p].size(); ++k)
         {
-            const int tap = p + oversampling * (inputLength - 1 - i);
-            phaseTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (i)] =
-                tap < numTaps ? 4.0 * taps[static_cast<std::size_t> (tap)] : 0.0;
+            const std::size_t tap = p + oversampling * k;
+            interpolationTaps[p][k].fill (tap < taps.size() ? 4.0 * taps[tap] : 0.0);
         }
-
-    for (std::size_t i = 0; i < taps.size(); ++i)
-    {
-        tapPairs[2 * i] = tapPairs[2 * i + 1] = taps[i];
-        reversedTapPairs[2 * i] = reversedTapPairs[2 * i + 1] = taps[taps.size() - 1 - i];
-    }
-    for (std::size_t p = 0; p < phaseTaps.size(); ++p)
-        for (std::size_t i = 0; i < phaseTaps[p].size(); ++i)
-            phaseTapPairs[p][2 * i] = phaseTapPairs[p][2 * i + 1] = phaseTaps[p][i];
+    for (std::size_t k = 0; k < interpolationColumns.size(); ++k)
+        for (std::size_t p = 0; p < interpolationTaps.size(); ++p)
+            interpolationColumns[k][p] = interpolationTaps[p][k][0];
+    for (std::size_t j = 0; j < decimationTaps.size(); ++j)
+        decimationTaps[j].fill (taps[j]);
 
     dcCoefficient = std::exp (-1.0 / (4.0 * sampleRate * 0.03183098861837907));
+    double powers[oversampling + 1] = { 1.0 };
+    for (int i = 1; i <= oversampling; ++i)
+        powers[i] = powers[i - 1] * dcCoefficient;
+    for (std::size_t p = 0; p < oversampling; ++p)
+    {
+        dcPowers[p].fill (powers[p + 1]);
+        for (std::size_t q = 0; q < oversampling; ++q)
+            dcInputs[q][p].fill (q <= p ? (1.0 - dcCoefficient) * powers[p - q] : 0.0);
+    }
 
     constexpr double sinePeak = 0.35481338923357547; // -9 dBFS
     compensation[0] = 1.0;
@@ -184,8 +592,6 @@ void DriveStage::prepare (double sampleRate, int)
 
 void DriveStage::reset() noexcept
 {
-    inputHistory.fill (0.0);
-    oversampledHistory.fill (0.0);
     for (auto& c : channels)
         c = Channel {};
 }
@@ -200,345 +606,159 @@ double DriveStage::interpolateCompensation (double drive) const noexcept
     return compensation[i] + (compensation[i + 1] - compensation[i]) * (q - n);
 }
 
-template <typename V, typename Access>
-void DriveStage::run (Access access, double drive, double preGain, double warmth, V& deviationOut) noexcept
+void DriveStage::makeRoom (Channel& channel, int count) noexcept
 {
-    constexpr int laneCount = std::is_same_v<V, double> ? 1 : 2;
-    auto laneChannel = [&] (int l) {
-        if constexpr (laneCount == 1)
-            return access.channel;
+    if (channel.end + count + widestGroup <= windowLength)
+        return;
+    const auto kept = static_cast<std::size_t> (historyLength) * sizeof (double);
+    std::memmove (channel.input.data(), channel.input.data() + channel.end - historyLength, kept);
+    if (! channel.phasesCleared)
+        for (auto& phase : channel.phases)
+            std::memmove (phase.data(), phase.data() + channel.end - historyLength, kept);
+    if (! channel.timelineStale)
+        std::memmove (channel.timeline.data(), channel.timeline.data() + oversampling * (channel.end - historyLength),
+                      oversampling * kept);
+    channel.end = historyLength;
+}
+
+bool DriveStage::isQuiet (const Channel& channel, double drive) noexcept
+{
+    return ! (drive > 0.0) && channel.silenceCount > silenceThreshold && isExactly (channel.dcState, 0.0);
+}
+
+double DriveStage::pushQuiet (Channel& channel, double x) noexcept
+{
+    makeRoom (channel, 1);
+    channel.input[static_cast<std::size_t> (channel.end++)] = x;
+    channel.phasesCleared = channel.timelineStale = true;
+    channel.lastClean = channel.dry.push (x);
+    channel.lastDeviation = 0.0;
+    return channel.lastClean;
+}
+
+void DriveStage::run (int channelCount, const int* channelIndex, const double* const* x, double* const* clean,
+                      double* const* deviation, int count, double drive, double preGain, double warmth) noexcept
+{
+    Channel* ch[2] = { &channels[static_cast<std::size_t> (channelIndex[0])],
+                       &channels[static_cast<std::size_t> (channelIndex[channelCount - 1])] };
+
+    // Quiet: no drive, every window all zeros (more than 128 zeros written) and no DC left. Then
+    // each sample writes zeros over zeros and its deviation is exactly 0: only the input is kept.
+    bool quiet = true;
+    for (int c = 0; c < channelCount; ++c)
+        quiet = quiet && isQuiet (*ch[c], drive);
+
+    if (count == 1 && ! quiet)
+    {
+        double in[2], out[2];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            makeRoom (channel, 1);
+            if (channel.phasesCleared)
+            {
+                for (auto& phase : channel.phases)
+                    phase.fill (0.0);
+                channel.phasesCleared = false;
+            }
+            in[c] = x[c][0];
+        }
+        DriveKernels::singleKernel (channelCount) (*this, ch, in, out, drive, preGain, warmth);
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            deviation[c][0] = out[c];
+            clean[c][0] = channel.dry.push (x[c][0]);
+            channel.lastClean = clean[c][0];
+            channel.lastDeviation = out[c];
+        }
+        return;
+    }
+
+    const auto kernel = DriveKernels::kernel (channelCount);
+    for (int done = 0; done < count;)
+    {
+        const int n = std::min (chunkLength, count - done);
+        for (int c = 0; c < channelCount; ++c)
+            makeRoom (*ch[c], n);
+        if (quiet)
+        {
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& channel = *ch[c];
+                const auto at = static_cast<std::size_t> (channel.end);
+                const auto length = static_cast<std::size_t> (n);
+                std::copy_n (x[c] + done, length, channel.input.begin() + static_cast<std::ptrdiff_t> (at));
+                channel.phasesCleared = channel.timelineStale = true;
+                std::fill_n (deviation[c] + done, length, 0.0);
+                channel.end += n;
+            }
+        }
         else
-            return l;
-    };
-
-    // Tap i of a table, in every lane.
-    auto tap = [] (const auto& single, const auto& paired, int i) {
-        if constexpr (laneCount == 1)
-            return single[static_cast<std::size_t> (i)];
+        {
+            for (int c = 0; c < channelCount; ++c)
+                if (ch[c]->phasesCleared)
+                {
+                    for (auto& phase : ch[c]->phases)
+                        phase.fill (0.0);
+                    ch[c]->phasesCleared = false;
+                }
+            const double* in[2] = { x[0] + done, x[channelCount - 1] + done };
+            double* out[2] = { deviation[0] + done, deviation[channelCount - 1] + done };
+            kernel (*this, ch, in, out, n, drive, preGain, warmth);
+        }
+        done += n;
+    }
+    for (int c = 0; c < channelCount; ++c)
+    {
+        auto& channel = *ch[c];
+        if (count == 1)
+            clean[c][0] = channel.dry.push (x[c][0]);
         else
-            return BothLanes::load (paired.data(), i);
-    };
-
-    auto& first = channels[static_cast<std::size_t> (laneChannel (0))];
-    const int inPos = first.inputPosition;
-    int osPos = first.oversampledPosition;
-
-    V dc;
-    if constexpr (laneCount == 1)
-        dc = first.dcState;
-    else
-        dc = Pair { channels[0].dcState, channels[1].dcState };
-
-    // Decimation of the oversampled window ending at osPos (oldest value first).
-    auto decimate = [&] {
-        const double* window = oversampledHistory.data();
-#ifdef KL24_WIDE_KERNELS
-        if constexpr (laneCount == 2)
-            if (wide::available)
-                return wide::decimate (window + 2 * (osPos + 1), reversedTapPairs.data());
-#endif
-        V acc[4] = { broadcast<V> (0.0), broadcast<V> (0.0), broadcast<V> (0.0), broadcast<V> (0.0) };
-        int i = 0;
-        for (; i + 3 < numTaps; i += 4)
-            for (int a = 0; a < 4; ++a)
-                acc[a] += tap (taps, tapPairs, numTaps - 1 - i - a) * access.load (window, osPos + 1 + i + a);
-        for (; i < numTaps; ++i)
-            acc[0] += tap (taps, tapPairs, numTaps - 1 - i) * access.load (window, osPos + 1 + i);
-        return (acc[0] + acc[1]) + (acc[2] + acc[3]);
-    };
-
-    auto writeOversampled = [&] (V value) {
-        access.store (oversampledHistory.data(), osPos, value);
-        access.store (oversampledHistory.data(), osPos + numTaps, value);
-    };
-
-    V deviation = broadcast<V> (0.0);
-
-    if (drive > 0.0)
-    {
-        // Interpolation: the four phases of the 33 newest inputs.
-        V u[oversampling];
-        V symmetric[oversampling], asymmetric[oversampling];
-        const V gain = broadcast<V> (preGain);
-        bool done = false;
-#ifdef KL24_WIDE_KERNELS
-        if constexpr (laneCount == 2)
-            if (wide::available)
-            {
-                wide::interpolate (inputHistory.data() + 2 * (inPos + 1), phaseTapPairs[0].data(),
-                                   static_cast<int> (phaseTapPairs[0].size()), u);
-                wide::curves (u, preGain, symmetric, asymmetric);
-                done = true;
-            }
-#endif
-        for (int p = 0; p < oversampling && ! done; ++p)
+            channel.dry.pushRun (x[c], clean[c], count);
+        if (count > 0)
         {
-            const auto& t = phaseTaps[static_cast<std::size_t> (p)];
-            const auto& tp = phaseTapPairs[static_cast<std::size_t> (p)];
-            V even = broadcast<V> (0.0), odd = broadcast<V> (0.0);
-            int i = 0;
-            for (; i + 1 < inputLength; i += 2)
-            {
-                even += tap (t, tp, i) * access.load (inputHistory.data(), inPos + 1 + i);
-                odd += tap (t, tp, i + 1) * access.load (inputHistory.data(), inPos + 2 + i);
-            }
-            even += tap (t, tp, i) * access.load (inputHistory.data(), inPos + 1 + i);
-            u[p] = even + odd;
-        }
-
-        for (int p = 0; p < oversampling && ! done; ++p)
-        {
-            const V v = gain * u[p];
-            V n1, d1, n2, d2;
-            tanhParts (v, n1, d1);
-            tanhParts (v + broadcast<V> (tanhOffset), n2, d2);
-            symmetric[p] = n1 / (d1 * gain) - u[p];
-            asymmetric[p] = (n2 - broadcast<V> (tanhOfOffset) * d2) / (d2 * broadcast<V> (slopeAtOffset) * gain) - u[p];
-        }
-
-        const V coefficient = broadcast<V> (dcCoefficient);
-        for (int p = 0; p < oversampling; ++p)
-        {
-            dc = asymmetric[p] + (dc - asymmetric[p]) * coefficient;
-            V value = isExactly (warmth, 0.0) ? symmetric[p]
-                                    : symmetric[p] + ((asymmetric[p] - dc) - symmetric[p]) * broadcast<V> (warmth);
-            value *= broadcast<V> (drive);
-            dc = lanes::select (lanes::absolute (dc) < broadcast<V> (flushLevel), broadcast<V> (0.0), dc);
-            writeOversampled (value);
-
-            bool needed = false;
-            for (int l = 0; l < laneCount; ++l)
-            {
-                auto& c = channels[static_cast<std::size_t> (laneChannel (l))];
-                const bool nonZero = ! isExactly (lane (value, l), 0.0);
-                needed = needed || nonZero || c.silenceCount < silenceThreshold;
-                c.silenceCount = nonZero ? 0 : std::min (c.silenceCount, silenceThreshold) + 1;
-            }
-            if (p == 0 && needed)
-                deviation = decimate();
-            osPos = osPos + 1 == numTaps ? 0 : osPos + 1;
+            channel.lastClean = clean[c][count - 1];
+            channel.lastDeviation = deviation[c][count - 1];
         }
     }
-    else
-    {
-        bool needed = false;
-        for (int l = 0; l < laneCount; ++l)
-            needed = needed || channels[static_cast<std::size_t> (laneChannel (l))].silenceCount < silenceThreshold;
-
-        for (int p = 0; p < oversampling; ++p)
-        {
-            dc *= broadcast<V> (dcCoefficient);
-            dc = lanes::select (lanes::absolute (dc) < broadcast<V> (flushLevel), broadcast<V> (0.0), dc);
-            writeOversampled (broadcast<V> (0.0));
-            if (p == 0 && needed)
-                deviation = decimate();
-            osPos = osPos + 1 == numTaps ? 0 : osPos + 1;
-        }
-        for (int l = 0; l < laneCount; ++l)
-        {
-            auto& c = channels[static_cast<std::size_t> (laneChannel (l))];
-            c.silenceCount = std::min (c.silenceCount, silenceThreshold - 3) + 4;
-        }
-    }
-
-    for (int l = 0; l < laneCount; ++l)
-    {
-        auto& c = channels[static_cast<std::size_t> (laneChannel (l))];
-        c.dcState = lane (dc, l);
-        c.oversampledPosition = osPos;
-        c.inputPosition = inPos + 1 == inputLength ? 0 : inPos + 1;
-    }
-    deviationOut = deviation;
 }
 
 double DriveStage::process (double x, int channel, double drive, double preGain, double warmth) noexcept
 {
-    const OneLane access { channel };
     auto& c = channels[static_cast<std::size_t> (channel)];
-    access.store (inputHistory.data(), c.inputPosition, x);
-    access.store (inputHistory.data(), c.inputPosition + inputLength, x);
-
-    double deviation = 0.0;
-    run<double> (access, drive, preGain, warmth, deviation);
-
-    c.lastClean = c.dry.push (x);
-    c.lastDeviation = deviation;
-    return c.lastClean + deviation;
+    if (isQuiet (c, drive))
+        return pushQuiet (c, x);
+    double clean = 0.0, deviation = 0.0;
+    const double* in[1] = { &x };
+    double* cleanOut[1] = { &clean };
+    double* deviationOut[1] = { &deviation };
+    run (1, &channel, in, cleanOut, deviationOut, 1, drive, preGain, warmth);
+    return clean + deviation;
 }
 
-void DriveStage::processPair (const double (&x)[2], double (&out)[2], double drive, double preGain,
-                              double warmth) noexcept
+void DriveStage::processPair (const double (&x)[2], double (&out)[2], double drive, double preGain, double warmth) noexcept
 {
-    alignChannels();
-    const int pos = channels[0].inputPosition;
-    const Pair in { x[0], x[1] };
-    BothLanes::store (inputHistory.data(), pos, in);
-    BothLanes::store (inputHistory.data(), pos + inputLength, in);
-
-    Pair deviation;
-    run<Pair> (BothLanes {}, drive, preGain, warmth, deviation);
-
+    if (isQuiet (channels[0], drive) && isQuiet (channels[1], drive))
+    {
+        out[0] = pushQuiet (channels[0], x[0]);
+        out[1] = pushQuiet (channels[1], x[1]);
+        return;
+    }
+    constexpr int both[2] = { 0, 1 };
+    double clean[2], deviation[2];
+    const double* in[2] = { &x[0], &x[1] };
+    double* cleanOut[2] = { &clean[0], &clean[1] };
+    double* deviationOut[2] = { &deviation[0], &deviation[1] };
+    run (2, both, in, cleanOut, deviationOut, 1, drive, preGain, warmth);
     for (int l = 0; l < 2; ++l)
-    {
-        auto& c = channels[static_cast<std::size_t> (l)];
-        c.lastClean = c.dry.push (x[l]);
-        c.lastDeviation = deviation[l];
-        out[l] = c.lastClean + deviation[l];
-    }
+        out[l] = clean[l] + deviation[l];
 }
-
-#ifdef KL24_WIDE_KERNELS
-// The driven path of run for both channels, sample by sample, in one function built for 256-bit
-// registers so that the kernels are inlined; each value comes from the same operations as in run.
-struct DriveKernels
-{
-    [[gnu::target ("avx2")]] static void drivenRun (DriveStage& s, const double* const (&x)[2], double* const (&clean)[2],
-                                                    double* const (&deviation)[2], int count, double drive, double preGain,
-                                                    double warmth) noexcept
-    {
-        using Stage = DriveStage;
-        int inPos = s.channels[0].inputPosition, osPos = s.channels[0].oversampledPosition;
-        int silence[2] = { s.channels[0].silenceCount, s.channels[1].silenceCount };
-        Pair dc { s.channels[0].dcState, s.channels[1].dcState };
-        const Pair coefficient = broadcast<Pair> (s.dcCoefficient);
-        double* const inputs = s.inputHistory.data();
-        double* const oversampled = s.oversampledHistory.data();
-        for (int i = 0; i < count; ++i)
-        {
-            const Pair in { x[0][i], x[1][i] };
-            BothLanes::store (inputs, inPos, in);
-            BothLanes::store (inputs, inPos + Stage::inputLength, in);
-            Pair u[Stage::oversampling], symmetric[Stage::oversampling], asymmetric[Stage::oversampling];
-            wide::interpolate (inputs + 2 * (inPos + 1), s.phaseTapPairs[0].data(), static_cast<int> (s.phaseTapPairs[0].size()), u);
-            wide::curves (u, preGain, symmetric, asymmetric);
-
-            Pair filtered = broadcast<Pair> (0.0);
-            for (int p = 0; p < Stage::oversampling; ++p)
-            {
-                dc = asymmetric[p] + (dc - asymmetric[p]) * coefficient;
-                Pair value = isExactly (warmth, 0.0) ? symmetric[p]
-                                                     : symmetric[p] + ((asymmetric[p] - dc) - symmetric[p]) * broadcast<Pair> (warmth);
-                value *= broadcast<Pair> (drive);
-                dc = sampleSteps::flushedPair (dc, flushLevel);
-                BothLanes::store (oversampled, osPos, value);
-                BothLanes::store (oversampled, osPos + Stage::numTaps, value);
-
-                // While driven, both values are almost always non-zero: then neither lane is silent.
-                bool needed = true;
-                const auto zero = value == broadcast<Pair> (0.0);
-                if (__builtin_expect (zero[0] != 0 || zero[1] != 0, 0))
-                {
-                    needed = false;
-                    for (int l = 0; l < 2; ++l)
-                    {
-                        const bool nonZero = zero[l] == 0;
-                        needed = needed || nonZero || silence[l] < silenceThreshold;
-                        silence[l] = nonZero ? 0 : std::min (silence[l], silenceThreshold) + 1;
-                    }
-                }
-                else
-                {
-                    silence[0] = silence[1] = 0;
-                }
-                if (p == 0 && needed)
-                    filtered = wide::decimate (oversampled + 2 * (osPos + 1), s.reversedTapPairs.data());
-                osPos = osPos + 1 == Stage::numTaps ? 0 : osPos + 1;
-            }
-            inPos = inPos + 1 == Stage::inputLength ? 0 : inPos + 1;
-            deviation[0][i] = filtered[0];
-            deviation[1][i] = filtered[1];
-        }
-        for (int l = 0; l < 2; ++l)
-        {
-            auto& c = s.channels[static_cast<std::size_t> (l)];
-            c.dry.pushRun (x[l], clean[l], count);
-            c.dcState = dc[l];
-            c.silenceCount = silence[l];
-            c.inputPosition = inPos;
-            c.oversampledPosition = osPos;
-            if (count > 0)
-            {
-                c.lastClean = clean[l][count - 1];
-                c.lastDeviation = deviation[l][count - 1];
-            }
-        }
-    }
-};
-#endif
 
 void DriveStage::processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2],
                                int count, double drive, double preGain, double warmth) noexcept
 {
-    alignChannels();
-    // Quiet: no drive, both oversampled rings all zeros (more than 128 zeros written) and no DC
-    // left. Then every phase writes a zero over a zero, skips the decimation and keeps the count.
-    const bool quiet = ! (drive > 0.0) && channels[0].silenceCount > silenceThreshold
-                       && channels[1].silenceCount > silenceThreshold && isExactly (channels[0].dcState, 0.0)
-                       && isExactly (channels[1].dcState, 0.0);
-#ifdef KL24_WIDE_KERNELS
-    if (drive > 0.0 && wide::available)
-    {
-        DriveKernels::drivenRun (*this, x, clean, deviation, count, drive, preGain, warmth);
-        return;
-    }
-#endif
-    if (! quiet)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            double out[2];
-            processPair ({ x[0][i], x[1][i] }, out, drive, preGain, warmth);
-            for (int l = 0; l < 2; ++l)
-            {
-                clean[l][i] = channels[static_cast<std::size_t> (l)].lastClean;
-                deviation[l][i] = channels[static_cast<std::size_t> (l)].lastDeviation;
-            }
-        }
-        return;
-    }
-
-    int pos = channels[0].inputPosition;
-    for (int i = 0; i < count; ++i)
-    {
-        const Pair in { x[0][i], x[1][i] };
-        BothLanes::store (inputHistory.data(), pos, in);
-        BothLanes::store (inputHistory.data(), pos + inputLength, in);
-        pos = pos + 1 == inputLength ? 0 : pos + 1;
-    }
-    for (int l = 0; l < 2; ++l)
-    {
-        channels[static_cast<std::size_t> (l)].dry.pushRun (x[l], clean[l], count);
-        std::fill (deviation[l], deviation[l] + count, 0.0);
-    }
-    const int osPos = (channels[0].oversampledPosition + oversampling * count) % numTaps;
-    for (int l = 0; l < 2; ++l)
-    {
-        auto& c = channels[static_cast<std::size_t> (l)];
-        c.inputPosition = pos;
-        c.oversampledPosition = osPos;
-        c.dcState = 0.0;
-        if (count > 0)
-        {
-            c.lastClean = clean[l][count - 1];
-            c.lastDeviation = 0.0;
-        }
-    }
-}
-
-void DriveStage::alignChannels() noexcept
-{
-    auto align = [] (double* history, int length, int target, int& position) {
-        if (position == target)
-            return;
-        // Keep every value's age: value j of the right lane moves to j - (position - target).
-        double values[numTaps];
-        for (int j = 0; j < length; ++j)
-            values[j] = history[2 * (((j + position - target) % length + length) % length) + 1];
-        for (int j = 0; j < length; ++j)
-            history[2 * j + 1] = history[2 * (j + length) + 1] = values[j];
-        position = target;
-    };
-    align (inputHistory.data(), inputLength, channels[0].inputPosition, channels[1].inputPosition);
-    align (oversampledHistory.data(), numTaps, channels[0].oversampledPosition, channels[1].oversampledPosition);
+    constexpr int both[2] = { 0, 1 };
+    run (2, both, x, clean, deviation, count, drive, preGain, warmth);
 }
 } // namespace tolvane::dynamics

@@ -32,7 +32,8 @@ public:
     void processPair (const double (&x)[2], double (&out)[2], double drive, double preGain, double warmth) noexcept;
 
     /** count samples of both channels; clean and deviation receive what getLastClean and
-        getLastDeviation would give after each of count calls of processPair. */
+        getLastDeviation would give after each of count calls of processPair, and the results are
+        the same bits as those calls give. */
     void processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2], int count,
                        double drive, double preGain, double warmth) noexcept;
 
@@ -54,10 +55,25 @@ public:
 private:
     friend struct DriveKernels;
 
+    // Each base-rate sample has one input and, per phase, one oversampled value. A channel keeps
+    // them in straight arrays, oldest first, so that the filters read every window with plain
+    // loads: the newest value of each array is at end - 1, at least 32 older ones before it.
+    // When an array is full its last 32 values move to the front.
+    static constexpr int historyLength = 32;
+    static constexpr int windowLength = 160;
+
     struct Channel
     {
-        int inputPosition = 0;
-        int oversampledPosition = 0;
+        alignas (32) std::array<double, windowLength> input {};
+        alignas (32) std::array<std::array<double, windowLength>, oversampling> phases {};
+        int end = historyLength;
+        // The same oversampled values in the order of time (phase p of sample i at 4 i + p), for
+        // the filter of one sample at a time; rebuilt from phases when stale.
+        alignas (32) std::array<double, oversampling * windowLength> timeline {};
+        // Set while quiet: the oversampled values are all zeros but not written; they are filled
+        // in before the stage next filters.
+        bool phasesCleared = false;
+        bool timelineStale = true;
         int silenceCount = 0;
         double dcState = 0.0;
         double lastClean = 0.0;
@@ -65,26 +81,29 @@ private:
         DelayLine<latency> dry;
     };
 
-    template <typename V, typename Access>
-    void run (Access access, double drive, double preGain, double warmth, V& deviationOut) noexcept;
-    void alignChannels() noexcept;
+    static void makeRoom (Channel& channel, int count) noexcept;
+    static bool isQuiet (const Channel& channel, double drive) noexcept;
+    static double pushQuiet (Channel& channel, double x) noexcept;
+    void run (int channelCount, const int* channelIndex, const double* const* x, double* const* clean,
+              double* const* deviation, int count, double drive, double preGain, double warmth) noexcept;
 
     std::array<double, numTaps> taps {};
-    // taps regrouped by phase, oldest input first: phaseTaps[p][i] multiplies the input i samples
-    // after the oldest of the 33 read; 4 x the prototype, the interpolation gain
-    std::array<std::array<double, inputLength>, oversampling> phaseTaps {};
-    // The same taps repeated for both lanes, so the paired kernel loads them without shuffling.
-    alignas (16) std::array<double, 2 * numTaps> tapPairs {};
-    alignas (16) std::array<std::array<double, 2 * inputLength>, oversampling> phaseTapPairs {};
-    // tapPairs newest first, as the decimation walks its window oldest first
-    alignas (16) std::array<double, 2 * numTaps> reversedTapPairs {};
     std::array<double, 101> compensation {};
     double dcCoefficient = 0.0;
 
-    // Histories of both channels side by side (left, right) and stored twice over, so that every
-    // window is contiguous: value j of a ring lives at j and j + length.
-    alignas (16) std::array<double, 2 * 2 * inputLength> inputHistory {};
-    alignas (16) std::array<double, 2 * 2 * numTaps> oversampledHistory {};
+    // The filters' and the DC tracker's constants, each repeated over four lanes for the kernels.
+    // interpolationTaps[p][k] multiplies the input k samples before the newest for phase p
+    // (4 x the prototype, the interpolation gain; 0 past the phase's 32 taps); decimationTaps[j]
+    // is tap j of the symmetric prototype, j = 0 to 64.
+    alignas (32) std::array<std::array<std::array<double, 4>, inputLength>, oversampling> interpolationTaps {};
+    alignas (32) std::array<std::array<double, 4>, numTaps / 2 + 1> decimationTaps {};
+    // interpolationColumns[k][p] = interpolationTaps[p][k]: the four phases side by side.
+    alignas (32) std::array<std::array<double, 4>, inputLength> interpolationColumns {};
+    // The DC tracker four phases at a time: after phase p the state is dcPowers[p] x the state
+    // before the sample plus the sum over q <= p of dcInputs[q][p] x the curve value of phase q.
+    alignas (32) std::array<std::array<double, 4>, oversampling> dcPowers {};
+    alignas (32) std::array<std::array<std::array<double, 4>, oversampling>, oversampling> dcInputs {};
+
     std::array<Channel, 2> channels {};
 };
 } // namespace tolvane::dynamics

@@ -105,7 +105,7 @@ namespace
             out[i] = f == Function::log10 ? log10 (in[i]) : exp10 (in[i]);
     }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && ! defined(KL24_NO_WIDE_KERNELS)
     [[gnu::target ("avx2")]] void log10Wide (const double* in, double* out, int count) noexcept
     {
         block<Function::log10, lanes::Quad, lanes::QuadBits, QuadUnsigned> (in, out, count);

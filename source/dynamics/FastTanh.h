@@ -5,24 +5,18 @@
 namespace tolvane::dynamics
 {
 /** tanh(x) as numerator / denominator, accurate to a few units in the last place of a double.
-    Branch-free, so it runs on a pair of lanes as fast as on one; the caller folds its own
-    scaling into the single division. */
+    Branch-free, so it runs on several lanes as fast as on one; the caller folds its own scaling
+    into the single division. */
 template <typename V>
-inline void tanhParts (V x, V& numerator, V& denominator) noexcept
+[[gnu::always_inline]] inline void tanhParts (V x, V& numerator, V& denominator) noexcept
 {
     using namespace lanes;
     // Beyond 20 tanh rounds to 1 in double precision.
     const V ax = minimum (absolute (x), broadcast<V> (20.0));
 
-    // |x| < 0.625: x + x^3 P(x^2) / Q(x^2).
-    const V z = ax * ax;
-    const V p = (broadcast<V> (-9.64399179425052238628e-1) * z + broadcast<V> (-9.92877231001918586564e1)) * z
-                + broadcast<V> (-1.61468768441708447952e3);
-    const V q = ((z + broadcast<V> (1.12811678491632931402e2)) * z + broadcast<V> (2.23548839060100448583e3)) * z
-                + broadcast<V> (4.84406305325125486048e3);
-    const V smallNumerator = ax * q + ax * z * p;
-
-    // Otherwise (e - 1) / (e + 1) with e = exp(2|x|) = 2^n (Q + P) / (Q - P) after range reduction.
+    // tanh|x| = (e - 1) / (e + 1) with e = exp(2|x|) = 2^n (Q + P) / (Q - P) after range reduction,
+    // that is ((2^n - 1) Q + (2^n + 1) P) / ((2^n + 1) Q + (2^n - 1) P). Written so, the numerator
+    // never subtracts nearly equal values: for small |x| (n = 0) it is 2 P, as accurate as P itself.
     constexpr double roundingShift = 6755399441055744.0; // 1.5 * 2^52: adding it rounds to an integer
     const V y = ax + ax;
     const V shifted = y * broadcast<V> (1.4426950408889634073599) + broadcast<V> (roundingShift);
@@ -35,12 +29,10 @@ inline void tanhParts (V x, V& numerator, V& denominator) noexcept
                   + broadcast<V> (2.27265548208155028766e-1)) * rr
                  + broadcast<V> (2.00000000000000000009e0);
     const V scale = fromBits ((bitsOf (shifted) - bitsOf (broadcast<V> (roundingShift)) + 1023) << 52);
-    const V grow = scale * (qx + px);
-    const V shrink = qx - px;
-
-    const auto small = ax < broadcast<V> (0.625);
-    numerator = withSign (select (small, smallNumerator, grow - shrink), signOf (x));
-    denominator = select (small, q, grow + shrink);
+    const V up = scale + broadcast<V> (1.0);
+    const V down = scale - broadcast<V> (1.0);
+    numerator = withSign (down * qx + up * px, signOf (x));
+    denominator = up * qx + down * px;
 }
 
 /** tanh(x) to within a few units in the last place. */

@@ -75,6 +75,7 @@ using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
 [[gnu::always_inline]] inline Quad minimum (Quad a, Quad b) noexcept { return select (b < a, b, a); }
 [[gnu::always_inline]] inline QuadBits bitsOf (Quad x) noexcept { return reinterpret_cast<QuadBits> (x); }
 [[gnu::always_inline]] inline Quad fromBits (QuadBits b) noexcept { return reinterpret_cast<Quad> (b); }
+
 #pragma GCC diagnostic pop
 
 template <typename V>

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <complex>
 #include <numbers>
 
@@ -253,3 +255,61 @@ TEST (Bypass, CrossfadesInFiveMillisecondsToTheUntrimmedDelayedInput)
     EXPECT_EQ (engine.getGainReductionDb(), 0.0);
 }
 } // namespace
+
+// The stage computes runs of samples four at a time; one sample at a time, a channel alone and
+// runs of any length must give the same bits, across drive switched off (until the stage is quiet)
+// and on again.
+TEST (DriveStage, SampleByPairAndRunsAgreeBitForBit)
+{
+    constexpr int length = 6000;
+    const auto left = noise (length, 21, 0.9), right = noise (length, 22, 0.5);
+    auto driveAt = [] (int i) { return i < 1500 ? 0.8 : i < 4000 ? 0.0 : i < 5000 ? 0.3 : 1.0; };
+    const double preGain = 2.5, warmth = 0.6;
+
+    DriveStage single, paired, runs;
+    for (auto* s : { &single, &paired, &runs })
+        s->prepare (fs, 2);
+
+    std::vector<double> expected[2], pairedOut[2];
+    for (int i = 0; i < length; ++i)
+    {
+        const auto k = static_cast<size_t> (i);
+        expected[0].push_back (single.process (left[k], 0, driveAt (i), preGain, warmth));
+        expected[1].push_back (single.process (right[k], 1, driveAt (i), preGain, warmth));
+        double out[2];
+        paired.processPair ({ left[k], right[k] }, out, driveAt (i), preGain, warmth);
+        pairedOut[0].push_back (out[0]);
+        pairedOut[1].push_back (out[1]);
+    }
+
+    // Runs of irregular lengths that never straddle a change of drive.
+    std::vector<double> runOut[2] = { std::vector<double> (length), std::vector<double> (length) };
+    const int lengths[] = { 1, 3, 64, 5, 2, 17, 63, 4, 100, 7 };
+    for (int i = 0, r = 0; i < length; ++r)
+    {
+        int n = std::min (lengths[r % 10], length - i);
+        while (n > 1 && driveAt (i + n - 1) != driveAt (i))
+            --n;
+        std::vector<double> clean[2] = { std::vector<double> (static_cast<size_t> (n)), std::vector<double> (static_cast<size_t> (n)) };
+        std::vector<double> deviation[2] = { clean[0], clean[1] };
+        runs.processPairs ({ left.data() + i, right.data() + i }, { clean[0].data(), clean[1].data() },
+                           { deviation[0].data(), deviation[1].data() }, n, driveAt (i), preGain, warmth);
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t j = 0; j < static_cast<size_t> (n); ++j)
+                runOut[c][static_cast<size_t> (i) + j] = clean[c][j] + deviation[c][j];
+        i += n;
+    }
+
+    EXPECT_NE (expected[0][1000], left[1000 - 32]); // coloured
+    EXPECT_NE (expected[1][1000], right[1000 - 32]);
+    for (size_t c = 0; c < 2; ++c)
+    {
+        for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+        {
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (pairedOut[c][i]), std::bit_cast<std::uint64_t> (expected[c][i])) << c << " " << i;
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (runOut[c][i]), std::bit_cast<std::uint64_t> (expected[c][i])) << c << " " << i;
+        }
+    }
+    // Drive off long enough: the output is the input delayed by 32 samples exactly.
+    EXPECT_EQ (expected[0][3999], left[3999 - 32]);
+}
