@@ -71,6 +71,13 @@ public:
     /** Places the page's widgets in the parent's logical coordinates. */
     void layout();
 
+    /** The title's box: it ends a little before the step buttons. */
+    juce::Rectangle<float> titleArea() const;
+
+    /** "PRESETS  /  " and the title, the name shortened to fit the title's box; the modified
+        marker always stays. */
+    juce::String titleText() const;
+
     /** Draws the page's title over the screen. */
     void paintPageText (juce::Graphics& g) const;
 
