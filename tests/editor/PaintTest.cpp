@@ -1,5 +1,7 @@
 // Painting: the static panel is drawn once per physical pixel scale and dropped by a new layout.
 #include "EditorFixture.h"
+#include "editor/screen/Geometry.h"
+#include "editor/screen/Palette.h"
 
 namespace kl24::test
 {
@@ -48,6 +50,34 @@ namespace
         EXPECT_EQ (editor->knobs[0].getBounds(), threshold);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (2.0f));
         EXPECT_EQ (editor->getScreenBounds().getWidth(), 2320);
+    }
+
+    TEST_F (Painting, TheRestingNeedleLeavesTheVuReferenceReadable)
+    {
+        editor->setPage (0);
+        const auto& choice = editor->vuReferenceChoice;
+        ASSERT_EQ (choice.valueText, "0 VU = -18 dBFS");
+        // The printed value and its drop-down mark, where the needle at rest (-22) would cross the "0".
+        const auto printed = juce::Rectangle<int> (choice.getX(), choice.getY(),
+                                                   juce::roundToInt (kl24::screen::textWidth (choice.font, choice.valueText)) + 14,
+                                                   choice.getHeight());
+        const auto atRest = paintAt (*editor, 1.0f).getClippedImage (printed).createCopy();
+
+        // Drive the meter to the top of its scale: the needle leaves the setting's corner.
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            processor.vuSumSquares.store (0.5 * 512.0);
+            processor.vuSampleCount.store (512);
+            editor->timerCallback();
+            juce::Thread::sleep (8);
+        }
+        const auto loud = paintAt (*editor, 1.0f).getClippedImage (printed).createCopy();
+
+        int changed = 0;
+        for (int y = 0; y < printed.getHeight(); ++y)
+            for (int x = 0; x < printed.getWidth(); ++x)
+                changed += atRest.getPixelAt (x, y) != loud.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed, 0) << "pixels of the VU reference drawn differently with the needle at rest";
     }
 } // namespace
 } // namespace kl24::test

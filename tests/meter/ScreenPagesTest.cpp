@@ -155,7 +155,7 @@ TEST (MeterPage, DrawsTheNeedleAtItsAngle)
     const float angles[] = { restAngle, -0.2f, 0.0f, zeroVuAngle, 0.3f, endStop };
     for (const float drawn : angles)
     {
-        const auto image = paintPage ({ drawn, 0.0f });
+        const auto image = paintPage ({ drawn, 0.0f, {} });
         for (const float probe : angles)
         {
             // Just inside the scale arc, where no tick or label is drawn.

@@ -53,7 +53,7 @@ void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
     switch (page)
     {
         case 0:
-            paintMeterPage (g, text, { vuMeter.needleAngle(), reduction.shown() });
+            paintMeterPage (g, text, { vuMeter.needleAngle(), reduction.shown(), vuReferenceInk() });
             break;
         case 2:
             paintSidechainPage (g, text,
@@ -66,6 +66,14 @@ void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
         default:
             break;
     }
+}
+
+juce::Rectangle<float> MeterDisplays::vuReferenceInk() const
+{
+    if (vuReferenceChoice == nullptr || ! vuReferenceChoice->isVisible())
+        return {};
+    // A pixel of clear glass around the printing, in the editor's coordinates.
+    return vuReferenceChoice->inkArea().translated ((float) vuReferenceChoice->getX(), (float) vuReferenceChoice->getY()).expanded (1.0f);
 }
 
 juce::String MeterDisplays::screenTooltipAt (juce::Point<int> point, int page) const { return kl24::meter::screenTooltipAt (point, page); }

@@ -10,6 +10,15 @@ ScreenChoice::ScreenChoice (const juce::String& name, const juce::String& labelT
     setWantsKeyboardFocus (true);
 }
 
+juce::Rectangle<float> ScreenChoice::inkArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (! dropDown)
+        return bounds;
+    // Up to the end of the underline, which runs 4 past the triangle's centre.
+    return bounds.withWidth (juce::jmin (bounds.getWidth(), textWidth (font, valueText) + 14.0f));
+}
+
 void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto bounds = getLocalBounds().toFloat();
