@@ -11,6 +11,7 @@
 #include "ui/LegendFont.h"
 #include "ui/PanelArt.h"
 #include "ui/PopupClick.h"
+#include "ui/RackMenu.h"
 #include "ui/ScreenInk.h"
 
 #include <cmath>
@@ -317,11 +318,10 @@ void KL24Editor::chooseWindowSize (float size)
 
 void KL24Editor::showWindowSizeMenu()
 {
-    auto options = juce::PopupMenu::Options();
-    options = windowSizeChoice.isShowing() ? options.withTargetComponent (&windowSizeChoice) : options.withMousePosition();
+    const bool underChoice = windowSizeChoice.isShowing();
     juce::Component::SafePointer<KL24Editor> editor (this);
-    kl24::WindowScale::menu (scaling.windowScale)
-        .showMenuAsync (options, [editor] (int result)
+    kl24::ui::showMenu (kl24::WindowScale::menu (scaling.windowScale), underChoice ? static_cast<juce::Component&> (windowSizeChoice) : *this,
+                        ! underChoice, [editor] (int result)
                         {
                             if (editor != nullptr)
                                 editor->windowSizeMenuChosen (result);

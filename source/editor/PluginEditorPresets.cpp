@@ -3,6 +3,7 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/screen/Geometry.h"
+#include "ui/RackMenu.h"
 
 void KL24Editor::buildPresetPages()
 {
@@ -54,7 +55,7 @@ void KL24Editor::saveIconClicked()
     }
 
     const auto file = processorRef.presetFile();
-    saveMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton), saveMenuCompletion (file));
+    kl24::ui::showMenu (saveMenu(), saveButton, false, saveMenuCompletion (file));
 }
 
 std::function<void (int)> KL24Editor::saveMenuCompletion (const juce::File& file)

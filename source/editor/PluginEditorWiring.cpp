@@ -6,6 +6,7 @@
 #include "editor/Tips.h"
 #include "editor/screen/ScreenFont.h"
 #include "ui/LegendFont.h"
+#include "ui/RackMenu.h"
 
 namespace
 {
@@ -268,7 +269,7 @@ void KL24Editor::buildFooter()
         juce::PopupMenu menu;
         menu.addItem (1, "Copy " + slotLetter (from) + " to " + slotLetter (1 - from));
         juce::Component::SafePointer<KL24Editor> editor (this);
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&abButton), [editor, from] (int result)
+        kl24::ui::showMenu (menu, abButton, false, [editor, from] (int result)
                             {
                                 if (editor != nullptr)
                                     editor->abCopyMenuChosen (result, from);

@@ -8,6 +8,7 @@
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
 #include "editor/screen/ScreenChoice.h"
+#include "ui/RackMenu.h"
 
 namespace kl24::meter
 {
@@ -90,13 +91,12 @@ void MeterDisplays::chooseVuReference (float reference)
 
 void MeterDisplays::showVuReferenceMenu()
 {
-    auto options = juce::PopupMenu::Options();
-    if (vuReferenceChoice != nullptr && vuReferenceChoice->isShowing())
-        options = options.withTargetComponent (vuReferenceChoice);
+    const bool underChoice = vuReferenceChoice != nullptr && vuReferenceChoice->isShowing();
 
     // The menu may answer after the editor (and this object, its member) has gone.
     juce::Component::SafePointer<juce::Component> alive (&editor);
-    vuReferenceMenu (taps.vuReference()).showMenuAsync (options, [alive, this] (int result)
+    kl24::ui::showMenu (vuReferenceMenu (taps.vuReference()), underChoice ? static_cast<juce::Component&> (*vuReferenceChoice) : editor,
+                        ! underChoice, [alive, this] (int result)
     {
         if (alive != nullptr)
             vuReferenceChosen (result);

@@ -3,6 +3,7 @@
 #include "editor/Tips.h"
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
+#include "ui/RackMenu.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -199,8 +200,7 @@ std::function<void (int)> SaveForm::folderMenuCompletion (const juce::StringArra
 void SaveForm::showFolderMenu()
 {
     const auto names = folderNames();
-    folderMenu (names).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&folderChoice),
-                                      folderMenuCompletion (names));
+    kl24::ui::showMenu (folderMenu (names), folderChoice, false, folderMenuCompletion (names));
 }
 
 void SaveForm::chooseFolderMenuItem (int result, const juce::StringArray& names)
