@@ -127,6 +127,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
     for (auto* child : getChildren())
         if (kl24::screen::area.contains (child->getBounds()))
             kl24::panel::leaveToScreen (*child);
+    kl24::panel::coverOnScreen (valueEntry);
     scaling.windowScale = processorRef.editorScale();
     applyScale();
     timerCallback();

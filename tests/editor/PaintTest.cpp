@@ -79,5 +79,34 @@ namespace
                 changed += atRest.getPixelAt (x, y) != loud.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (changed, 0) << "pixels of the VU reference drawn differently with the needle at rest";
     }
+
+    TEST_F (Painting, TheValueEntryIsInkOnTheGlassWithoutFringes)
+    {
+        rightClick (editor->knobs[0]);
+        auto* field = editor->valueEntry.getCurrentTextEditor();
+        ASSERT_NE (field, nullptr);
+        field->selectAll();
+        EXPECT_EQ (field->findColour (juce::TextEditor::highlightedTextColourId), kl24::screen::ink);
+        const auto open = paintAt (*editor, 1.0f);
+
+        // The selected value reads in ink: the darkest pixel of the entry is near the ink.
+        const auto box = kl24::screen::value;
+        float darkest = 1.0f;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getX() + 60; ++x)
+                darkest = std::min (darkest, open.getPixelAt (x, y).getBrightness());
+        EXPECT_LT (darkest, 0.35f);
+
+        // The box leaves no colour lines along its edges: just above and below it the screen looks the
+        // same as with the entry closed.
+        editor->valueEntry.hideEditor (true);
+        ASSERT_FALSE (editor->valueEntry.isVisible());
+        const auto closed = paintAt (*editor, 1.0f);
+        int changed = 0;
+        for (const int y : { box.getY() - 3, box.getY() - 2, box.getY() - 1, box.getBottom(), box.getBottom() + 1, box.getBottom() + 2 })
+            for (int x = box.getX() + 4; x < box.getRight() - 4; ++x)
+                changed += open.getPixelAt (x, y) != closed.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed, 0);
+    }
 } // namespace
 } // namespace kl24::test
