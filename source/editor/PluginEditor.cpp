@@ -20,6 +20,8 @@
 namespace
 {
 constexpr const char* makerSite = "https://tolvane.audio";
+// Clear space between the end of the readout line and the A/B button.
+constexpr int readoutGap = 8;
 
 juce::Path undoIcon()
 {
@@ -69,7 +71,10 @@ KL24Editor::KL24Editor (KL24Processor& p)
 
     addAndMakeVisible (valueReadout);
     valueReadout.setFont (kl24::screen::utilityFont (12.5f));
-    valueReadout.setBorderSize ({});
+    // A clear gap before the A/B button, and lines squeezed no narrower than 90 %: a longer one is
+    // cut with an ellipsis (messages that name a preset shorten the name instead).
+    valueReadout.setBorderSize ({ 0, 0, 0, readoutGap });
+    valueReadout.setMinimumHorizontalScale (0.9f);
     valueReadout.setJustificationType (juce::Justification::centredLeft);
     valueReadout.setColour (juce::Label::textColourId, kl24::screen::ink);
     valueReadout.setTooltip (kl24::tips::lookup ("Value readout"));

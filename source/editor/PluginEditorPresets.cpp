@@ -9,6 +9,10 @@ void KL24Editor::buildPresetPages()
 {
     kl24::EditorHooks hooks;
     hooks.showMessage = [this] (const juce::String& text) { showMessage (text); };
+    hooks.showNamedMessage = [this] (const juce::String& head, const juce::String& name, const juce::String& tail)
+    {
+        readout.showMessage (head, name, tail);
+    };
     hooks.setPage = [this] (int p) { setPage (p); };
     hooks.raiseClickShield = [this] { clickShield.raise(); };
     hooks.repaintScreen = [this] { repaint (kl24::screen::area); };

@@ -83,7 +83,7 @@ void PresetPage::refreshPresets()
 void PresetPage::showPresetLoaded (int clampedCount)
 {
     refreshPresets();
-    hooks.message ("PRESET   " + processor.presetName() + (clampedCount > 0 ? "   (LIMITED)" : ""));
+    hooks.message ("PRESET   ", processor.presetName(), clampedCount > 0 ? "   (LIMITED)" : "");
 }
 
 juce::String PresetPage::presetTitle() const
@@ -190,7 +190,7 @@ void PresetPage::finishPresetChoice (const juce::File& file, bool saving)
         return;
     }
     refreshPresets();
-    hooks.message ("SAVED   " + processor.presetName());
+    hooks.message ("SAVED   ", processor.presetName(), {});
 }
 
 void PresetPage::stepPreset (int direction)
