@@ -1,5 +1,7 @@
 #include "editor/meter/MeterDisplays.h"
 
+#include "PluginProcessor.h"
+
 #include "editor/meter/AboutPage.h"
 #include "editor/meter/MeterPage.h"
 #include "editor/meter/ScreenTooltips.h"
@@ -62,7 +64,7 @@ void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
                                   [this] (size_t i) { return reduction.history (i); } });
             break;
         case 5:
-            paintAboutPage (g, text);
+            paintAboutPage (g, text, aboutLines (KL24Processor::userPresetFolder()));
             break;
         default:
             break;
