@@ -260,6 +260,19 @@ TEST_F (PresetPageTest, ALongEditedTitleEndsBeforeTheStepButtonsAndKeepsItsMarke
     EXPECT_EQ (presetPage->titleText(), "PRESETS  /  Bus Glue *");
 }
 
+TEST_F (PresetPageTest, TheTitleAsksForARepaintWhenItChanges)
+{
+    // The editor's timer asks on the presets page: a load or an edit of the sound changes the title.
+    const auto area = presetPage->changedTitleArea();
+    EXPECT_TRUE (area.contains (presetPage->titleArea().getSmallestIntegerContainer())) << "the first title is drawn";
+    EXPECT_TRUE (presetPage->changedTitleArea().isEmpty()) << "nothing changed";
+    presetPage->nextPreset.onClick();
+    EXPECT_FALSE (presetPage->changedTitleArea().isEmpty()) << "a step loads another preset";
+    EXPECT_TRUE (presetPage->changedTitleArea().isEmpty());
+    drag ("threshold", value ("threshold") - 1.0f);
+    EXPECT_FALSE (presetPage->changedTitleArea().isEmpty()) << "the modified marker appears";
+}
+
 TEST_F (PresetPageTest, StepButtonsLoadNeighboursAndReportFailures)
 {
     presetPage->nextPreset.onClick();

@@ -216,6 +216,15 @@ void PresetPage::layout()
     nextPreset.setBounds (data.getRight() - 40, data.getY(), 16, 14);
 }
 
+juce::Rectangle<int> PresetPage::changedTitleArea()
+{
+    const auto title = titleText();
+    if (title == shownTitle)
+        return {};
+    shownTitle = title;
+    return titleArea().getSmallestIntegerContainer().expanded (2);
+}
+
 void PresetPage::paintPageText (juce::Graphics& g) const
 {
     text.title (g, titleText(), titleArea().getWidth());

@@ -78,6 +78,10 @@ public:
         marker always stays. */
     juce::String titleText() const;
 
+    /** The title's box, in whole pixels, when its text changed since the last call (the caller
+        repaints it); empty otherwise. */
+    juce::Rectangle<int> changedTitleArea();
+
     /** Draws the page's title over the screen. */
     void paintPageText (juce::Graphics& g) const;
 
@@ -86,6 +90,7 @@ private:
     EditorHooks hooks;
     meter::ScreenText text;
     juce::Array<KL24Processor::PresetInfo> presets;
+    juce::String shownTitle;
     std::unique_ptr<juce::FileChooser> presetChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetPage)
