@@ -67,8 +67,10 @@ void paintNeedle (juce::Graphics& g, const VuFace& v, float angle, juce::Rectang
 {
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (v.face.toNearestInt());
+    // Behind the setting, and on down to the face's lower edge, so that no stub shows under it.
     if (! printedSetting.isEmpty())
-        g.excludeClipRegion (printedSetting.getSmallestIntegerContainer());
+        g.excludeClipRegion (printedSetting.withBottom (juce::jmax (printedSetting.getBottom(), v.face.getBottom() + 1.0f))
+                                 .getSmallestIntegerContainer());
 
     const juce::Line<float> needle (v.pivot, v.pointAt (angle, v.radius + 9.0f));
     g.setColour (juce::Colours::black.withAlpha (0.14f));
