@@ -183,7 +183,10 @@ TEST (AboutPage, TellsTheVersionFormatsLicenceAndWhereThingsAre)
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     const auto lines = kl24::meter::aboutLines (home.getChildFile (".config/Tolvane Audio/KL-24/Presets"));
     ASSERT_EQ (lines.size(), 4);
-    EXPECT_TRUE (lines[0].startsWith ("VERSION " JucePlugin_VersionString "   BUILT 20")) << lines[0];
+    // The build's date, after its commit when the build names one.
+    EXPECT_TRUE (lines[0].startsWith ("VERSION " JucePlugin_VersionString "   BUIL")) << lines[0];
+    const auto date = lines[0].fromLastOccurrenceOf (" ", false, false);
+    EXPECT_TRUE (date.length() == 10 && date.startsWith ("20") && date.containsOnly ("0123456789-")) << lines[0];
     EXPECT_EQ (lines[1], "VST3 / LV2 / STANDALONE   LICENCE GNU AGPL-3.0");
     EXPECT_EQ (lines[2], "PRESETS  ~/.config/Tolvane Audio/KL-24/Presets");
     EXPECT_TRUE (lines[3].startsWith ("MANUAL   ")) << lines[3];
