@@ -13,6 +13,10 @@ struct EditorHooks
     /** Shows a message in the readout line. */
     std::function<void (const juce::String&)> showMessage;
 
+    /** Shows a message that names a preset or folder: when the line is too narrow only the name is
+        shortened, never the words around it. Without it the parts are shown joined. */
+    std::function<void (const juce::String& head, const juce::String& name, const juce::String& tail)> showNamedMessage;
+
     /** Shows a page of the screen. */
     std::function<void (int page)> setPage;
 
@@ -29,6 +33,13 @@ struct EditorHooks
     std::function<juce::Font (float height)> utilityFont;
 
     void message (const juce::String& text) const { if (showMessage) showMessage (text); }
+    void message (const juce::String& head, const juce::String& name, const juce::String& tail) const
+    {
+        if (showNamedMessage)
+            showNamedMessage (head, name, tail);
+        else
+            message (head + name + tail);
+    }
     void page (int p) const { if (setPage) setPage (p); }
     void shield() const { if (raiseClickShield) raiseClickShield(); }
     void screen() const { if (repaintScreen) repaintScreen(); }

@@ -11,6 +11,7 @@
 #include "ui/LegendFont.h"
 #include "ui/PanelArt.h"
 #include "ui/PopupClick.h"
+#include "ui/RackMenu.h"
 #include "ui/ScreenInk.h"
 
 #include <cmath>
@@ -19,6 +20,8 @@
 namespace
 {
 constexpr const char* makerSite = "https://tolvane.audio";
+// Clear space between the end of the readout line and the A/B button.
+constexpr int readoutGap = 8;
 
 juce::Path undoIcon()
 {
@@ -68,7 +71,10 @@ KL24Editor::KL24Editor (KL24Processor& p)
 
     addAndMakeVisible (valueReadout);
     valueReadout.setFont (kl24::screen::utilityFont (12.5f));
-    valueReadout.setBorderSize ({});
+    // A clear gap before the A/B button, and lines squeezed no narrower than 90 %: a longer one is
+    // cut with an ellipsis (messages that name a preset shorten the name instead).
+    valueReadout.setBorderSize ({ 0, 0, 0, readoutGap });
+    valueReadout.setMinimumHorizontalScale (0.9f);
     valueReadout.setJustificationType (juce::Justification::centredLeft);
     valueReadout.setColour (juce::Label::textColourId, kl24::screen::ink);
     valueReadout.setTooltip (kl24::tips::lookup ("Value readout"));
@@ -126,6 +132,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
     for (auto* child : getChildren())
         if (kl24::screen::area.contains (child->getBounds()))
             kl24::panel::leaveToScreen (*child);
+    kl24::panel::coverOnScreen (valueEntry);
     scaling.windowScale = processorRef.editorScale();
     applyScale();
     timerCallback();
@@ -317,11 +324,10 @@ void KL24Editor::chooseWindowSize (float size)
 
 void KL24Editor::showWindowSizeMenu()
 {
-    auto options = juce::PopupMenu::Options();
-    options = windowSizeChoice.isShowing() ? options.withTargetComponent (&windowSizeChoice) : options.withMousePosition();
+    const bool underChoice = windowSizeChoice.isShowing();
     juce::Component::SafePointer<KL24Editor> editor (this);
-    kl24::WindowScale::menu (scaling.windowScale)
-        .showMenuAsync (options, [editor] (int result)
+    kl24::ui::showMenu (kl24::WindowScale::menu (scaling.windowScale), underChoice ? static_cast<juce::Component&> (windowSizeChoice) : *this,
+                        ! underChoice, [editor] (int result)
                         {
                             if (editor != nullptr)
                                 editor->windowSizeMenuChosen (result);

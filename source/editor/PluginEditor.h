@@ -217,7 +217,6 @@ public:
 
 private:
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
 
     struct PageWidget
     {
@@ -254,7 +253,7 @@ private:
     bool trimDragging = false;
     bool linkPressed = false;
     std::unique_ptr<juce::ParameterAttachment> sidechainAttachment, adaptiveAttachment, powerAttachment, slopeAttachment;
-    std::unique_ptr<ButtonAttachment> safetyClipAttachment, smoothPeakAttachment, driveCompAttachment;
+    std::unique_ptr<juce::ParameterAttachment> safetyClipAttachment, smoothPeakAttachment, driveCompAttachment;
     std::unique_ptr<SliderAttachment> linkAttachment;
     std::vector<PageWidget> pageWidgets;
     juce::RectangleList<int> tickRepaints;

@@ -3,11 +3,16 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/screen/Geometry.h"
+#include "ui/RackMenu.h"
 
 void KL24Editor::buildPresetPages()
 {
     kl24::EditorHooks hooks;
     hooks.showMessage = [this] (const juce::String& text) { showMessage (text); };
+    hooks.showNamedMessage = [this] (const juce::String& head, const juce::String& name, const juce::String& tail)
+    {
+        readout.showMessage (head, name, tail);
+    };
     hooks.setPage = [this] (int p) { setPage (p); };
     hooks.raiseClickShield = [this] { clickShield.raise(); };
     hooks.repaintScreen = [this] { repaint (kl24::screen::area); };
@@ -54,7 +59,7 @@ void KL24Editor::saveIconClicked()
     }
 
     const auto file = processorRef.presetFile();
-    saveMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&saveButton), saveMenuCompletion (file));
+    kl24::ui::showMenu (saveMenu(), saveButton, false, saveMenuCompletion (file));
 }
 
 std::function<void (int)> KL24Editor::saveMenuCompletion (const juce::File& file)

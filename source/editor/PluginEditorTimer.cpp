@@ -126,6 +126,13 @@ void KL24Editor::timerCallback()
         repaint (kl24::screen::area.expanded (4));
         note (kl24::screen::area.expanded (4));
     }
+    else if (pages.page() == kl24::PresetPage::pageIndex)
+    {
+        // A load, a step or an edit of the sound changes the title (its name, its " *").
+        const auto title = presets->changedTitleArea();
+        repaint (title);
+        note (title);
+    }
 
     // 16. Peak meter segments.
     note (meters.repaintPeakMeters());

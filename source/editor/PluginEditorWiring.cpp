@@ -6,6 +6,7 @@
 #include "editor/Tips.h"
 #include "editor/screen/ScreenFont.h"
 #include "ui/LegendFont.h"
+#include "ui/RackMenu.h"
 
 namespace
 {
@@ -268,7 +269,7 @@ void KL24Editor::buildFooter()
         juce::PopupMenu menu;
         menu.addItem (1, "Copy " + slotLetter (from) + " to " + slotLetter (1 - from));
         juce::Component::SafePointer<KL24Editor> editor (this);
-        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&abButton), [editor, from] (int result)
+        kl24::ui::showMenu (menu, abButton, false, [editor, from] (int result)
                             {
                                 if (editor != nullptr)
                                     editor->abCopyMenuChosen (result, from);
@@ -313,14 +314,22 @@ void KL24Editor::buildScreenWidgets()
     stereoLink.font = font;
     vuReferenceChoice.dropDown = true;
 
-    safetyClipAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, "safetyClip", safetyClip);
-    smoothPeakAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, "smoothPeak", smoothPeak);
-    driveCompAttachment = std::make_unique<ButtonAttachment> (processorRef.parameters, "driveComp", driveComp);
+    // The toggles follow their parameters silently (the host, automation, undo, A/B and presets
+    // change them too); only a click writes the parameter, as one gesture, and shows the message.
+    const auto attachToggle = [this] (kl24::screen::ScreenToggle& toggle, const char* id, const char* messageName)
+    {
+        auto attachment = attachParameter (id, [&toggle] (float v) { toggle.setToggleState (v >= 0.5f, juce::dontSendNotification); });
+        toggle.onClick = [this, &toggle, attached = attachment.get(), messageName]
+        {
+            attached->setValueAsCompleteGesture (toggle.getToggleState() ? 1.0f : 0.0f);
+            showMessage (juce::String (messageName) + "   " + kl24::ReadoutLine::onOff (toggle.getToggleState()));
+        };
+        return attachment;
+    };
+    safetyClipAttachment = attachToggle (safetyClip, "safetyClip", "SAFETY CLIP");
+    smoothPeakAttachment = attachToggle (smoothPeak, "smoothPeak", "SMOOTH PEAK");
+    driveCompAttachment = attachToggle (driveComp, "driveComp", "DRIVE COMP");
     linkAttachment = std::make_unique<SliderAttachment> (processorRef.parameters, "link", stereoLink);
-
-    safetyClip.onClick = [this] { showMessage ("SAFETY CLIP   " + kl24::ReadoutLine::onOff (safetyClip.getToggleState())); };
-    smoothPeak.onClick = [this] { showMessage ("SMOOTH PEAK   " + kl24::ReadoutLine::onOff (smoothPeak.getToggleState())); };
-    driveComp.onClick = [this] { showMessage ("DRIVE COMP   " + kl24::ReadoutLine::onOff (driveComp.getToggleState())); };
     sidechainListen.setToggleState (processorRef.sidechainListen.load(), juce::dontSendNotification);
     sidechainListen.onClick = [this]
     {

@@ -2,6 +2,7 @@
 
 #include "Parameters.h"
 #include "ValueText.h"
+#include "editor/screen/FitText.h"
 
 #include <cmath>
 
@@ -38,6 +39,18 @@ bool ReadoutLine::hoverExit (int knob, bool dragging)
         return false;
     show (savedKind, savedText);
     return true;
+}
+
+void ReadoutLine::showMessage (const juce::String& head, const juce::String& name, const juce::String& tail)
+{
+    showMessage (screen::fitName (label.getFont(), head, name, tail, room()));
+}
+
+float ReadoutLine::room() const
+{
+    const auto width = (float) label.getBorderSize().subtractedFrom (label.getLocalBounds()).getWidth();
+    // The label may squeeze a line down to its minimum scale; a little is kept back for rounding.
+    return width / juce::jmax (0.5f, label.getMinimumHorizontalScale()) - 1.0f;
 }
 
 juce::String ReadoutLine::knobLine (std::size_t knob, double value, double contour)

@@ -35,6 +35,13 @@ public:
     /** A message: stays until a gesture sets another kind. */
     void showMessage (const juce::String& text) { show (messageKind, text); }
 
+    /** A message that names something: only the name is shortened, and only as far as the line
+        needs to show the whole message at its narrowest squeeze. */
+    void showMessage (const juce::String& head, const juce::String& name, const juce::String& tail);
+
+    /** The widest text, in the label's face unsqueezed, that the line shows whole. */
+    float room() const;
+
     /** The knob under the pointer, or -1. */
     int hoveredKnob() const noexcept { return hovered; }
 

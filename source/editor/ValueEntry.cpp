@@ -18,9 +18,13 @@ ValueEntry::ValueEntry()
     setEditable (false, true, false);
     setColour (juce::Label::textColourId, screen::ink);
     setColour (juce::Label::textWhenEditingColourId, screen::ink);
-    setColour (juce::Label::backgroundWhenEditingColourId, screen::lcdHi);
+    // The screen wipes the ink under the entry (it covers the readout), so the glass itself is its
+    // background: an opaque box would be taken for ink and get colour fringes along its edges.
+    setColour (juce::Label::backgroundWhenEditingColourId, juce::Colours::transparentBlack);
     setColour (juce::Label::outlineWhenEditingColourId, juce::Colours::transparentBlack);
     setColour (juce::TextEditor::highlightColourId, screen::ink.withAlpha (0.2f));
+    setColour (juce::TextEditor::highlightedTextColourId, screen::ink);
+    setColour (juce::CaretComponent::caretColourId, screen::ink);
     setColour (juce::TextEditor::focusedOutlineColourId, juce::Colours::transparentBlack);
     setColour (juce::TextEditor::outlineColourId, juce::Colours::transparentBlack);
 }

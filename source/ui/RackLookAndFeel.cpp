@@ -1,6 +1,7 @@
 #include "ui/RackLookAndFeel.h"
 
 #include "BinaryData.h"
+#include "ui/RackMenu.h"
 
 #include <cmath>
 
@@ -29,6 +30,14 @@ RackLookAndFeel::RackLookAndFeel()
     setColour (juce::ComboBox::backgroundColourId, juce::Colour (0xff24292b));
     setColour (juce::ComboBox::textColourId, juce::Colour (0xffe2e5e7));
     setColour (juce::ComboBox::outlineColourId, juce::Colour (0xff111517));
+
+    // The menus draw themselves (RackMenu); these keep JUCE's own parts of them (the window's
+    // opacity, scroll arrows) in the same colours.
+    setColour (juce::PopupMenu::backgroundColourId, kl24::ui::menu::background);
+    setColour (juce::PopupMenu::textColourId, kl24::ui::menu::itemText);
+    setColour (juce::PopupMenu::headerTextColourId, kl24::ui::menu::headerText);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, kl24::ui::menu::highlight);
+    setColour (juce::PopupMenu::highlightedTextColourId, kl24::ui::menu::highlightedText);
 }
 
 RackLookAndFeel::~RackLookAndFeel() = default;
@@ -63,6 +72,41 @@ juce::Font RackLookAndFeel::getAlertWindowTitleFont() { return utilityFont (14.0
 juce::Font RackLookAndFeel::getAlertWindowMessageFont() { return utilityFont (12.0f); }
 juce::Font RackLookAndFeel::getAlertWindowFont() { return utilityFont (11.0f); }
 juce::Font RackLookAndFeel::getPopupMenuFont() { return utilityFont (12.0f); }
+
+void RackLookAndFeel::drawPopupMenuBackgroundWithOptions (juce::Graphics& g, int width, int height, const juce::PopupMenu::Options&)
+{
+    kl24::ui::menu::drawBackground (g, width, height);
+}
+
+void RackLookAndFeel::drawPopupMenuItemWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area, bool highlighted,
+                                                    const juce::PopupMenu::Item& item, const juce::PopupMenu::Options&)
+{
+    kl24::ui::menu::drawItem (g, area, item, highlighted, getPopupMenuFont());
+}
+
+void RackLookAndFeel::drawPopupMenuSectionHeaderWithOptions (juce::Graphics& g, const juce::Rectangle<int>& area,
+                                                             const juce::String& name, const juce::PopupMenu::Options&)
+{
+    kl24::ui::menu::drawHeader (g, area, name, menuHeaderFont());
+}
+
+void RackLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int, int& width,
+                                                            int& height, const juce::PopupMenu::Options&)
+{
+    const auto size = kl24::ui::menu::itemSize (text, isSeparator, getPopupMenuFont());
+    width = size.x;
+    height = size.y;
+}
+
+void RackLookAndFeel::getIdealPopupMenuSectionHeaderSizeWithOptions (const juce::String& text, int, int& width, int& height,
+                                                                     const juce::PopupMenu::Options&)
+{
+    const auto size = kl24::ui::menu::itemSize (text.toUpperCase(), false, menuHeaderFont());
+    width = size.x;
+    height = size.y;
+}
+
+int RackLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&) { return kl24::ui::menu::borderSize; }
 
 void RackLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
                                         float startAngle, float endAngle, juce::Slider& slider)

@@ -12,6 +12,7 @@ namespace
 {
 constexpr float largestPixelScale = 8.0f;
 const juce::Identifier leftToScreen { "kl24LeftToScreen" };
+const juce::Identifier coversScreen { "kl24CoversScreen" };
 
 /** The screen's ink at one pixel scale, on the pixel grid of the context it is drawn into, kept between
     repaints: a repaint renders again only the part its fringes need. Message thread only. */
@@ -67,6 +68,8 @@ void renderInk (InkLayer& layer, juce::Rectangle<int> stale, juce::Component& co
     {
         if (! child->isVisible() || ! child->getBoundsInParent().intersects (screen::area))
             continue;
+        if (child->getProperties().contains (coversScreen))
+            layer.image.clear (layer.under (child->getBoundsInParent()).getIntersection (stale));
         juce::Graphics::ScopedSaveState saved (offscreen);
         offscreen.addTransform (child->getTransform());
         offscreen.reduceClipRegion (child->getBounds());
@@ -117,6 +120,8 @@ void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std
 {
     paintScreen (g, component, painter, true);
 }
+
+void coverOnScreen (juce::Component& child) { child.getProperties().set (coversScreen, true); }
 
 void leaveToScreen (juce::Component& child)
 {

@@ -16,4 +16,9 @@ void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std
 
 /** Leaves a child on the screen to `paintScreenLayers`: its parent no longer paints it directly. */
 void leaveToScreen (juce::Component& child);
+
+/** Marks a child on the screen as covering what lies under it: the ink beneath its bounds is wiped
+    before it is drawn, so that it needs no opaque background (which would read as ink and get
+    colour fringes along its edges). */
+void coverOnScreen (juce::Component& child);
 } // namespace kl24::panel

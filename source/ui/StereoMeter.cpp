@@ -196,7 +196,9 @@ float meterLabelY (int decibels) noexcept
 
 juce::Rectangle<float> meterLabelBox (int decibels, bool mirrored) noexcept
 {
-    return { mirrored ? 13.2f : -31.2f, meterLabelY (decibels) - 4.5f, 18.0f, 9.0f };
+    // The numbers keep clear of the ticks (which end 1.4 units from them with the glyphs' own
+    // side bearing), so that "-3" never reads as "--3" at 100 %.
+    return { mirrored ? 13.6f : -31.6f, meterLabelY (decibels) - 4.5f, 18.0f, 9.0f };
 }
 
 juce::Justification meterLabelJustification (bool mirrored) noexcept
@@ -206,7 +208,7 @@ juce::Justification meterLabelJustification (bool mirrored) noexcept
 
 juce::Range<float> meterTickSpan (bool mirrored) noexcept
 {
-    return mirrored ? juce::Range<float> (10.0f, 12.2f) : juce::Range<float> (-12.2f, -10.0f);
+    return mirrored ? juce::Range<float> (10.0f, 11.6f) : juce::Range<float> (-11.6f, -10.0f);
 }
 
 void drawStereoMeter (juce::Graphics& g, juce::Rectangle<float> area, bool mirrored, const juce::Font& font,

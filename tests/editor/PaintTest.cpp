@@ -1,5 +1,7 @@
 // Painting: the static panel is drawn once per physical pixel scale and dropped by a new layout.
 #include "EditorFixture.h"
+#include "editor/screen/Geometry.h"
+#include "editor/screen/Palette.h"
 
 namespace kl24::test
 {
@@ -48,6 +50,63 @@ namespace
         EXPECT_EQ (editor->knobs[0].getBounds(), threshold);
         EXPECT_EQ (editor->getTransform(), juce::AffineTransform::scale (2.0f));
         EXPECT_EQ (editor->getScreenBounds().getWidth(), 2320);
+    }
+
+    TEST_F (Painting, TheRestingNeedleLeavesTheVuReferenceReadable)
+    {
+        editor->setPage (0);
+        const auto& choice = editor->vuReferenceChoice;
+        ASSERT_EQ (choice.valueText, "0 VU = -18 dBFS");
+        // The printed value and its drop-down mark, where the needle at rest (-22) would cross the "0".
+        const auto printed = juce::Rectangle<int> (choice.getX(), choice.getY(),
+                                                   juce::roundToInt (kl24::screen::textWidth (choice.font, choice.valueText)) + 14,
+                                                   choice.getHeight());
+        const auto atRest = paintAt (*editor, 1.0f).getClippedImage (printed).createCopy();
+
+        // Drive the meter to the top of its scale: the needle leaves the setting's corner.
+        for (int tick = 0; tick < 40; ++tick)
+        {
+            processor.vuSumSquares.store (0.5 * 512.0);
+            processor.vuSampleCount.store (512);
+            editor->timerCallback();
+            juce::Thread::sleep (8);
+        }
+        const auto loud = paintAt (*editor, 1.0f).getClippedImage (printed).createCopy();
+
+        int changed = 0;
+        for (int y = 0; y < printed.getHeight(); ++y)
+            for (int x = 0; x < printed.getWidth(); ++x)
+                changed += atRest.getPixelAt (x, y) != loud.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed, 0) << "pixels of the VU reference drawn differently with the needle at rest";
+    }
+
+    TEST_F (Painting, TheValueEntryIsInkOnTheGlassWithoutFringes)
+    {
+        rightClick (editor->knobs[0]);
+        auto* field = editor->valueEntry.getCurrentTextEditor();
+        ASSERT_NE (field, nullptr);
+        field->selectAll();
+        EXPECT_EQ (field->findColour (juce::TextEditor::highlightedTextColourId), kl24::screen::ink);
+        const auto open = paintAt (*editor, 1.0f);
+
+        // The selected value reads in ink: the darkest pixel of the entry is near the ink.
+        const auto box = kl24::screen::value;
+        float darkest = 1.0f;
+        for (int y = box.getY(); y < box.getBottom(); ++y)
+            for (int x = box.getX(); x < box.getX() + 60; ++x)
+                darkest = std::min (darkest, open.getPixelAt (x, y).getBrightness());
+        EXPECT_LT (darkest, 0.35f);
+
+        // The box leaves no colour lines along its edges: just above and below it the screen looks the
+        // same as with the entry closed.
+        editor->valueEntry.hideEditor (true);
+        ASSERT_FALSE (editor->valueEntry.isVisible());
+        const auto closed = paintAt (*editor, 1.0f);
+        int changed = 0;
+        for (const int y : { box.getY() - 3, box.getY() - 2, box.getY() - 1, box.getBottom(), box.getBottom() + 1, box.getBottom() + 2 })
+            for (int x = box.getX() + 4; x < box.getRight() - 4; ++x)
+                changed += open.getPixelAt (x, y) != closed.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed, 0);
     }
 } // namespace
 } // namespace kl24::test

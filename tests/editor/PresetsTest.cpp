@@ -4,6 +4,9 @@
 
 #include "editor/presets/PresetPage.h"
 #include "editor/save/SaveForm.h"
+#include "editor/screen/FitText.h"
+#include "editor/screen/Palette.h"
+#include "editor/screen/ScreenFont.h"
 
 #include <gtest/gtest.h>
 
@@ -200,7 +203,7 @@ TEST_F (PresetsEditorTest, TheSaveFormSavesRenamesAndAsksBeforeReplacing)
     editor->openSaveForm(); // now a user preset: the icon would offer "Save over"
     EXPECT_EQ (form().getSaveFolder(), "Drums");
     EXPECT_FALSE (editor->commitSave());
-    EXPECT_EQ (editor->readoutText(), "REPLACE BUS GLUE?   SAVE AGAIN TO CONFIRM");
+    EXPECT_EQ (editor->readoutText(), "SAVE AGAIN TO REPLACE BUS GLUE");
     EXPECT_EQ (form().saveAction.getButtonText(), "REPLACE");
 
     // A keystroke in between cancels the request.
@@ -210,7 +213,7 @@ TEST_F (PresetsEditorTest, TheSaveFormSavesRenamesAndAsksBeforeReplacing)
     form().nameField.deleteBackwards (false);
     pumpMessages (30);
     EXPECT_FALSE (editor->commitSave());
-    EXPECT_EQ (editor->readoutText(), "REPLACE BUS GLUE?   SAVE AGAIN TO CONFIRM");
+    EXPECT_EQ (editor->readoutText(), "SAVE AGAIN TO REPLACE BUS GLUE");
     EXPECT_TRUE (editor->commitSave());
     EXPECT_EQ (editor->readoutText(), "SAVED   Bus Glue");
 
@@ -221,6 +224,51 @@ TEST_F (PresetsEditorTest, TheSaveFormSavesRenamesAndAsksBeforeReplacing)
     EXPECT_FALSE (form().saveAction.isEnabled());
     EXPECT_FALSE (editor->commitSave());
     EXPECT_EQ (editor->readoutText(), "ENTER A NAME");
+}
+
+TEST_F (PresetsEditorTest, TheReplaceRequestAndTheStatusLineAreReadWhole)
+{
+    const auto& readout = editor->valueReadout;
+    const auto textArea = readout.getBorderSize().subtractedFrom (readout.getBounds());
+    EXPECT_LE (textArea.getRight(), editor->abButton.getX() - 6) << "a clear gap before A/B";
+    const auto fitsTheReadout = [&] (const juce::String& line)
+    {
+        // Squeezed no narrower than 90 %.
+        return screen::textWidth (readout.getFont(), line) * 0.9f <= (float) textArea.getWidth();
+    };
+
+    for (const juce::String name : { "Mine", "Very Long Preset Name For Late Night Parallel Drum Bus Glue" })
+    {
+        writeUserPreset (name);
+        editor->openSaveForm();
+        form().nameField.selectAll();
+        type (form().nameField, name);
+        EXPECT_FALSE (editor->commitSave());
+
+        const auto line = editor->readoutText();
+        EXPECT_TRUE (line.startsWith ("SAVE AGAIN TO REPLACE ")) << line;
+        EXPECT_TRUE (fitsTheReadout (line)) << line;
+        EXPECT_TRUE (name.toUpperCase().startsWith (line.fromFirstOccurrenceOf ("REPLACE ", false, false).upToFirstOccurrenceOf (screen::ellipsis, false, false)))
+            << line;
+
+        const auto lines = form().statusLines();
+        EXPECT_LE (lines.size(), 2);
+        EXPECT_EQ (lines.joinIntoString (" "), "A preset with this name is already in this folder.");
+        for (const auto& l : lines)
+            EXPECT_LE (screen::textWidth (screen::utilityFont (kl24::SaveForm::statusSize * 1.15f), l),
+                       kl24::SaveForm::statusArea().getWidth()) << l;
+    }
+
+    // The longest fixed lines read whole too, and a long preset name gives way to "(LIMITED)".
+    editor->chooseVuReference (-18.0f);
+    for (const juce::String line : { "VU REFERENCE   0 VU = -18 dBFS", "SIDECHAIN LISTEN   OFF", "ADAPTIVE RECOVERY   OFF" })
+        EXPECT_TRUE (fitsTheReadout (line)) << line;
+    editor->presetPage().loadPreset (KL24Processor::userPresetFolder().getChildFile (
+        "Very Long Preset Name For Late Night Parallel Drum Bus Glue.kl24preset"));
+    editor->presetPage().showPresetLoaded (2);
+    EXPECT_TRUE (editor->readoutText().startsWith ("PRESET   Very Long")) << editor->readoutText();
+    EXPECT_TRUE (editor->readoutText().endsWith ("   (LIMITED)")) << editor->readoutText();
+    EXPECT_TRUE (fitsTheReadout (editor->readoutText())) << editor->readoutText();
 }
 
 TEST_F (PresetsEditorTest, NewFolderModeCreatesTheFolderAndRefusesDotNames)

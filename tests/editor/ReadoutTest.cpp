@@ -2,6 +2,7 @@
 #include "EditorFixture.h"
 
 #include "ValueText.h"
+#include "editor/screen/Palette.h"
 
 #include <cmath>
 
@@ -39,6 +40,24 @@ namespace
                 EXPECT_FALSE (line.contains (">")) << line;
             EXPECT_EQ (editor->readoutKind(), c.knob);
         }
+    }
+
+    TEST_F (Readout, EveryKnobLineReadsWholeBesideTheCompareButton)
+    {
+        const auto& readout = editor->valueReadout;
+        const auto textArea = readout.getBorderSize().subtractedFrom (readout.getBounds());
+        EXPECT_LE (textArea.getRight(), editor->abButton.getX() - 6);
+        for (size_t knob = 0; knob < controls.size(); ++knob)
+            for (const bool top : { false, true })
+                for (const float contourPercent : { -100.0f, 0.0f, 100.0f })
+                {
+                    setValue ("contour", contourPercent);
+                    setValue (controls[knob].id, top ? controls[knob].maximum : controls[knob].minimum);
+                    editor->showValue (knob);
+                    const auto line = editor->readoutText();
+                    // Squeezed no narrower than 90 %, so never cut.
+                    EXPECT_LE (screen::textWidth (readout.getFont(), line) * 0.9f, (float) textArea.getWidth()) << line;
+                }
     }
 
     TEST_F (Readout, LeavingAHoveredKnobBringsTheMessageBack)

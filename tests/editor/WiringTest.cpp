@@ -94,6 +94,80 @@ namespace
         }
     }
 
+    TEST_F (Wiring, ChangesFromTheHostUndoOrCompareLeaveTheReadoutAlone)
+    {
+        struct Case
+        {
+            const char* id;
+            float value;
+            juce::Button* follows; // the control that must show the new state, if a button
+        };
+        const Case cases[] {
+            { "safetyClip", 1.0f, &editor->safetyClip },  { "safetyClip", 0.0f, &editor->safetyClip },
+            { "smoothPeak", 0.0f, &editor->smoothPeak },  { "smoothPeak", 1.0f, &editor->smoothPeak },
+            { "driveComp", 0.0f, &editor->driveComp },    { "driveComp", 1.0f, &editor->driveComp },
+            { "sidechainSource", 1.0f, &editor->sidechainSwitch }, { "adaptiveRecovery", 1.0f, &editor->adaptiveSwitch },
+            { "bypass", 1.0f, nullptr },                  { "sidechainSlope", 1.0f, nullptr },
+            { "link", 30.0f, nullptr },                   { "inputTrim", 3.0f, nullptr },
+            { "threshold", -30.0f, nullptr },             { "mix", 50.0f, nullptr },
+        };
+        for (const auto& c : cases)
+        {
+            for (const int page : { 0, 2, 3 })
+            {
+                editor->setPage (page);
+                editor->showMessage ("COMPARE   A");
+                setValue (c.id, c.value);
+                timerPass (*editor);
+                EXPECT_EQ (editor->readoutText(), "COMPARE   A") << c.id << " = " << c.value << " on page " << page;
+                EXPECT_EQ (editor->readoutKind(), 17u) << c.id;
+                if (c.follows != nullptr)
+                {
+                    EXPECT_EQ (c.follows->getToggleState(), c.value >= 0.5f) << c.id;
+                }
+                setValue (c.id, (float) parameter (c.id).convertFrom0to1 (parameter (c.id).getDefaultValue()));
+            }
+        }
+
+        // Undo of a click brings the old state back silently; so does switching to the other slot.
+        for (auto [toggle, page] : { std::pair<juce::Button*, int> { &editor->safetyClip, 0 }, { &editor->smoothPeak, 2 },
+                                     { &editor->driveComp, 3 } })
+        {
+            editor->setPage (page);
+            const bool before = toggle->getToggleState();
+            click (*toggle);
+            ASSERT_NE (toggle->getToggleState(), before);
+            editor->showMessage ("COMPARE   B");
+            processor.undoEdit();
+            EXPECT_EQ (toggle->getToggleState(), before) << toggle->getName();
+            EXPECT_EQ (editor->readoutText(), "COMPARE   B") << toggle->getName() << " after undo";
+
+            // Back from the other slot, where the toggle was clicked, to this one.
+            processor.switchAB();
+            click (*toggle);
+            ASSERT_NE (toggle->getToggleState(), before);
+            editor->showMessage ("COMPARE   A");
+            processor.switchAB();
+            EXPECT_EQ (toggle->getToggleState(), before) << toggle->getName();
+            EXPECT_EQ (editor->readoutText(), "COMPARE   A") << toggle->getName() << " after A/B";
+        }
+    }
+
+    TEST_F (Wiring, AToggleClickIsOneHostGesture)
+    {
+        const std::tuple<juce::Button*, const char*, int> cases[] { { &editor->safetyClip, "safetyClip", 0 },
+                                                                    { &editor->smoothPeak, "smoothPeak", 2 },
+                                                                    { &editor->driveComp, "driveComp", 3 } };
+        for (const auto& [toggle, id, page] : cases)
+        {
+            editor->setPage (page);
+            GestureCounter host (parameter (id));
+            click (*toggle);
+            EXPECT_EQ (host.begins, 1) << id;
+            EXPECT_EQ (host.ends, 1) << id;
+        }
+    }
+
     TEST_F (Wiring, TheSlopeChoiceFlipsBetweenSixAndTwelve)
     {
         editor->setPage (2);

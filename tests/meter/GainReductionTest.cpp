@@ -109,7 +109,7 @@ TEST (ReductionBar, LightsOneSegmentPerRoundedDecibelUpToThirty)
         {
             juce::Graphics g (image);
             g.fillAll (juce::Colours::white);
-            paintMeterPage (g, ScreenText(), { restAngle, c.shown });
+            paintMeterPage (g, ScreenText(), { restAngle, c.shown, {} });
         }
         int dark = 0;
         for (int i = 0; i < 30; ++i)

@@ -1,4 +1,5 @@
 #include "editor/Tips.h"
+#include "editor/meter/AboutPage.h"
 #include "editor/meter/MeterPage.h"
 #include "editor/meter/ScreenText.h"
 #include "editor/meter/VuFace.h"
@@ -155,7 +156,7 @@ TEST (MeterPage, DrawsTheNeedleAtItsAngle)
     const float angles[] = { restAngle, -0.2f, 0.0f, zeroVuAngle, 0.3f, endStop };
     for (const float drawn : angles)
     {
-        const auto image = paintPage ({ drawn, 0.0f });
+        const auto image = paintPage ({ drawn, 0.0f, {} });
         for (const float probe : angles)
         {
             // Just inside the scale arc, where no tick or label is drawn.
@@ -172,5 +173,42 @@ TEST (MeterPage, DrawsTheNeedleAtItsAngle)
                 EXPECT_GT (brightness, 0.9f) << "needle at " << drawn << ", probe " << probe;
         }
     }
+}
+} // namespace
+
+namespace
+{
+TEST (AboutPage, TellsTheVersionFormatsLicenceAndWhereThingsAre)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto lines = kl24::meter::aboutLines (home.getChildFile (".config/Tolvane Audio/KL-24/Presets"));
+    ASSERT_EQ (lines.size(), 4);
+    // The build's date, after its commit when the build names one.
+    EXPECT_TRUE (lines[0].startsWith ("VERSION " JucePlugin_VersionString "   BUIL")) << lines[0];
+    const auto date = lines[0].fromLastOccurrenceOf (" ", false, false);
+    EXPECT_TRUE (date.length() == 10 && date.startsWith ("20") && date.containsOnly ("0123456789-")) << lines[0];
+    EXPECT_EQ (lines[1], "VST3 / LV2 / STANDALONE   LICENCE GNU AGPL-3.0");
+    EXPECT_EQ (lines[2], "PRESETS  ~/.config/Tolvane Audio/KL-24/Presets");
+    EXPECT_TRUE (lines[3].startsWith ("MANUAL   ")) << lines[3];
+
+    // Drawn between the product name and the help links, inside the content area.
+    juce::Image image (juce::Image::ARGB, 1160, 329, true);
+    {
+        juce::Graphics g (image);
+        kl24::meter::paintAboutPage (g, kl24::meter::ScreenText(), lines);
+    }
+    const auto data = kl24::screen::data;
+    int inkRows = 0;
+    for (int y = data.getY() + 38; y < data.getBottom() - 20; ++y)
+    {
+        bool ink = false;
+        for (int x = 0; x < image.getWidth() && ! ink; ++x)
+        {
+            ink = image.getPixelAt (x, y).getAlpha() > 0;
+            EXPECT_FALSE (ink && ! data.contains (x, y)) << x << ", " << y;
+        }
+        inkRows += ink ? 1 : 0;
+    }
+    EXPECT_GT (inkRows, 4 * 6);
 }
 } // namespace

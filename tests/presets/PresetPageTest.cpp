@@ -1,6 +1,9 @@
 // The presets page with a real processor: the list built from the catalogue, loading from the
 // list, from a file and from the dialog, stepping, confirmations and the title.
 #include "PageFixture.h"
+#include "editor/screen/FitText.h"
+#include "editor/screen/Palette.h"
+#include "editor/screen/ScreenFont.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +224,53 @@ TEST_F (PresetPageTest, TheTitleNamesThePresetAndMarksChanges)
     EXPECT_EQ (presetPage->presetTitle(), "Bus Glue *");
     drag ("threshold", -20.0f);
     EXPECT_EQ (presetPage->presetTitle(), "Bus Glue");
+}
+
+TEST_F (PresetPageTest, ALongEditedTitleEndsBeforeTheStepButtonsAndKeepsItsMarker)
+{
+    const juce::String longName = "Very Long Preset Name For Late Night Parallel Drum Bus Glue";
+    writeUserFile (longName + ".kl24preset", presetText());
+    presetPage->refreshPresets();
+    presetPage->chooseFromList (indexOf ("User", longName), false);
+    ASSERT_EQ (processor.presetName(), longName);
+    drag ("threshold", -20.5f);
+
+    // Nothing of the title may be drawn between its box and the step buttons, nor under them.
+    juce::Image drawn (juce::Image::ARGB, 1160, 329, true);
+    {
+        juce::Graphics g (drawn);
+        presetPage->paintPageText (g);
+    }
+    const auto& buttons = presetPage->previousPreset;
+    int inkUnderButtons = 0;
+    for (int y = buttons.getY(); y < buttons.getBottom(); ++y)
+        for (int x = buttons.getX() - 3; x < presetPage->nextPreset.getRight(); ++x)
+            inkUnderButtons += drawn.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_EQ (inkUnderButtons, 0);
+
+    // The name gives way; the marker that the sound changed stays.
+    const auto title = presetPage->titleText();
+    EXPECT_TRUE (title.startsWith ("PRESETS  /  Very Long")) << title;
+    EXPECT_TRUE (title.endsWith (kl24::screen::ellipsis + " *")) << title;
+    EXPECT_LE (kl24::screen::textWidth (kl24::screen::utilityFont (12.5f), title), presetPage->titleArea().getWidth());
+
+    // A short name is shown whole.
+    loadFactory ("Bus Glue");
+    drag ("threshold", -20.1f);
+    EXPECT_EQ (presetPage->titleText(), "PRESETS  /  Bus Glue *");
+}
+
+TEST_F (PresetPageTest, TheTitleAsksForARepaintWhenItChanges)
+{
+    // The editor's timer asks on the presets page: a load or an edit of the sound changes the title.
+    const auto area = presetPage->changedTitleArea();
+    EXPECT_TRUE (area.contains (presetPage->titleArea().getSmallestIntegerContainer())) << "the first title is drawn";
+    EXPECT_TRUE (presetPage->changedTitleArea().isEmpty()) << "nothing changed";
+    presetPage->nextPreset.onClick();
+    EXPECT_FALSE (presetPage->changedTitleArea().isEmpty()) << "a step loads another preset";
+    EXPECT_TRUE (presetPage->changedTitleArea().isEmpty());
+    drag ("threshold", value ("threshold") - 1.0f);
+    EXPECT_FALSE (presetPage->changedTitleArea().isEmpty()) << "the modified marker appears";
 }
 
 TEST_F (PresetPageTest, StepButtonsLoadNeighboursAndReportFailures)

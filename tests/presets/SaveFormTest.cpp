@@ -116,7 +116,7 @@ TEST_F (SaveFormTest, ReplacingAFileTakesASecondSaveAndAnyEditInBetweenCancelsTh
     EXPECT_EQ (form->saveAction.getButtonText(), "REPLACE");
     messages.clear();
     EXPECT_FALSE (form->commitSave());
-    EXPECT_EQ (lastMessage(), "REPLACE BUS GLUE?   SAVE AGAIN TO CONFIRM");
+    EXPECT_EQ (lastMessage(), "SAVE AGAIN TO REPLACE BUS GLUE");
     EXPECT_EQ (form->getPendingReplace(), file);
     EXPECT_EQ (file.loadFileAsString(), firstText) << "nothing written on the first request";
 
@@ -282,7 +282,7 @@ TEST_F (SaveFormTest, FailuresReportAndWriteNothing)
     retype (form->nameField, "Blocked");
     ASSERT_TRUE (preset ("Blocked").createDirectory().wasOk());
     EXPECT_FALSE (form->commitSave());
-    EXPECT_TRUE (lastMessage().startsWith ("REPLACE BLOCKED?"));
+    EXPECT_EQ (lastMessage(), "SAVE AGAIN TO REPLACE BLOCKED");
     EXPECT_FALSE (form->commitSave());
     EXPECT_EQ (lastMessage(), "Could not write preset file.");
     EXPECT_EQ (processor.presetName(), "") << "the identity is unchanged";

@@ -6,6 +6,10 @@
 #include "editor/screen/Palette.h"
 #include "editor/screen/ScreenSetting.h"
 #include "editor/screen/ScreenToggle.h"
+#include "editor/screen/LockButton.h"
+#include "editor/screen/ScreenChoice.h"
+#include "editor/screen/ScreenLink.h"
+#include "editor/screen/TextAction.h"
 #include "editor/screen/StepButton.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +96,46 @@ TEST (InkAlpha, DisabledButtonsDrawFaintAndPressedOnesFull)
 
         button->setState (juce::Button::buttonDown);
         EXPECT_EQ (strongestAlpha (*button), 255) << button->getName();
+    }
+}
+
+TEST (InkAlpha, EveryDisabledWidgetDrawsNoStrongerThanTheDisabledInk)
+{
+    std::vector<std::unique_ptr<juce::Component>> widgets;
+    auto save = std::make_unique<TextAction> ("SAVE");
+    save->setButtonText ("SAVE");
+    widgets.push_back (std::move (save));
+    auto toggle = std::make_unique<ScreenToggle> ("Safety clip", "SAFETY CLIP");
+    toggle->setToggleState (true, juce::dontSendNotification);
+    widgets.push_back (std::move (toggle));
+    auto choice = std::make_unique<ScreenChoice> ("VU reference", "VU REF");
+    choice->valueText = "0 VU = -18 dBFS";
+    widgets.push_back (std::move (choice));
+    auto folder = std::make_unique<ScreenChoice> ("Preset folder", "FOLDER");
+    folder->valueText = "Drums";
+    folder->dropDown = true;
+    widgets.push_back (std::move (folder));
+    auto link = std::make_unique<ScreenSetting> ("Stereo link", "LINK", 100.0);
+    link->setRange (0.0, 100.0);
+    link->setValue (100.0);
+    widgets.push_back (std::move (link));
+    widgets.push_back (std::make_unique<ScreenLink> ("Manual", "MANUAL", juce::URL ("https://example.invalid/manual")));
+    widgets.push_back (std::make_unique<ABButton>());
+    auto lock = std::make_unique<LockButton> ("Screen lock");
+    lock->setToggleState (true, juce::dontSendNotification);
+    widgets.push_back (std::move (lock));
+    auto mark = std::make_unique<NavMark> ("METER");
+    mark->active = true;
+    widgets.push_back (std::move (mark));
+
+    for (auto& widget : widgets)
+    {
+        widget->setBounds (0, 0, 120, 20);
+        EXPECT_GT (strongestAlpha (*widget), 0.6 * 255) << widget->getName();
+        widget->setEnabled (false);
+        const int disabled = strongestAlpha (*widget);
+        EXPECT_LE (disabled, disabledInkAlpha * 255 + 1) << widget->getName();
+        EXPECT_GT (disabled, 0) << widget->getName() << " still shows";
     }
 }
 

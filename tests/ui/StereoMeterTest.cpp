@@ -1,4 +1,5 @@
 #include "ui/StereoMeter.h"
+#include "editor/screen/ScreenFont.h"
 
 #include <gtest/gtest.h>
 
@@ -90,8 +91,8 @@ TEST (StereoMeter, MirroredMeterPutsItsScaleOnTheRight)
     const auto left = tamsel::meterLabelBox (-12, false);
     const auto right = tamsel::meterLabelBox (-12, true);
 
-    EXPECT_FLOAT_EQ (left.getX(), -31.2f);
-    EXPECT_FLOAT_EQ (right.getX(), 13.2f);
+    EXPECT_FLOAT_EQ (left.getX(), -31.6f);
+    EXPECT_FLOAT_EQ (right.getX(), 13.6f);
     for (const auto& box : { left, right })
     {
         EXPECT_FLOAT_EQ (box.getWidth(), 18.0f);
@@ -101,7 +102,27 @@ TEST (StereoMeter, MirroredMeterPutsItsScaleOnTheRight)
 
     EXPECT_EQ (tamsel::meterLabelJustification (false), juce::Justification (juce::Justification::centredRight));
     EXPECT_EQ (tamsel::meterLabelJustification (true), juce::Justification (juce::Justification::centredLeft));
-    EXPECT_EQ (tamsel::meterTickSpan (false), juce::Range<float> (-12.2f, -10.0f));
-    EXPECT_EQ (tamsel::meterTickSpan (true), juce::Range<float> (10.0f, 12.2f));
+    EXPECT_EQ (tamsel::meterTickSpan (false), juce::Range<float> (-11.6f, -10.0f));
+    EXPECT_EQ (tamsel::meterTickSpan (true), juce::Range<float> (10.0f, 11.6f));
+}
+
+TEST (StereoMeter, ScaleNumbersKeepAVisibleGapFromTheirTicks)
+{
+    // As the editor draws the meters: the utility face at 7.5, 1.2 pixels per unit at 100 %.
+    const auto font = kl24::screen::utilityFont (10.0f).withHeight (7.5f);
+    for (const bool mirrored : { false, true })
+    {
+        const auto ticks = tamsel::meterTickSpan (mirrored);
+        for (const int decibels : tamsel::meterScaleLabels)
+        {
+            const auto box = tamsel::meterLabelBox (decibels, mirrored);
+            juce::GlyphArrangement glyphs;
+            glyphs.addFittedText (font, juce::String (decibels), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
+                                  tamsel::meterLabelJustification (mirrored), 1);
+            const auto ink = glyphs.getBoundingBox (0, -1, true);
+            const float gap = mirrored ? ink.getX() - ticks.getEnd() : ticks.getStart() - ink.getRight();
+            EXPECT_GE (gap * 1.2f, 2.0f) << decibels << (mirrored ? " (input)" : " (output)");
+        }
+    }
 }
 } // namespace

@@ -4,11 +4,13 @@
 #include "DefaultSignal.h"
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
+#include "editor/meter/MeterTaps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace
@@ -157,6 +159,28 @@ void openSaveForm (KL24Editor& editor, const Options& options)
         editor.commitSave();
 }
 
+/** One picture at a scale, with the meters fresh as the pages draw them. Drawing the panel at a new
+    scale for the first time takes longer than the meters stay fresh without audio (250 ms), so a
+    first drawing warms the caches, a moment of audio refreshes the meters, and the picture follows.
+    Nothing plays while it is drawn: meters still fresh afterwards were fresh throughout. Without
+    audio (--seconds 0) the pages are shot at rest, as with the host stopped. */
+std::optional<juce::Image> shoot (KL24Processor& processor, KL24Editor& editor, const juce::AudioBuffer<float>& loop,
+                                  double sampleRate, float scale, bool withAudio)
+{
+    const auto area = editor.getLocalBounds();
+    if (! withAudio)
+        return editor.createComponentSnapshot (area, true, scale);
+    editor.createComponentSnapshot (area, true, scale);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        play (processor, editor, loop, sampleRate, 0.1);
+        auto image = editor.createComponentSnapshot (area, true, scale);
+        if (! kl24::meter::MeterTaps (processor).stale())
+            return image;
+    }
+    return std::nullopt;
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -212,9 +236,14 @@ int main (int argc, char* argv[])
         for (const int percent : options.scales)
         {
             const float scale = (float) percent / 100.0f;
-            const auto image = editor->createComponentSnapshot (editor->getLocalBounds(), true, scale);
+            const auto image = shoot (*processor, *editor, loop, sampleRate, scale, options.seconds > 0.0);
+            if (! image.has_value())
+            {
+                std::cerr << "The meters went stale while the " << pageNames[page] << " page was drawn at " << percent << " %.\n";
+                return 1;
+            }
             const auto file = options.folder.getChildFile (juce::String (pageNames[page]) + "-" + juce::String (percent) + ".png");
-            if (! writePng (image, file))
+            if (! writePng (*image, file))
             {
                 std::cerr << "Cannot write " << file.getFullPathName() << "\n";
                 return 1;

@@ -4,6 +4,11 @@
 
 namespace kl24::meter
 {
-/** Draws the about page's texts: its title and the product name (its widgets draw themselves). */
-void paintAboutPage (juce::Graphics& g, const ScreenText& text);
+/** What the about page tells, one line each: the version and build, the formats, the licence,
+    where the user's presets are kept and where the manual is. */
+juce::StringArray aboutLines (const juce::File& presetFolder);
+
+/** Draws the about page's texts: its title, the product name and the about lines (its widgets,
+    the window size and the help links, draw themselves). */
+void paintAboutPage (juce::Graphics& g, const ScreenText& text, const juce::StringArray& lines);
 } // namespace kl24::meter

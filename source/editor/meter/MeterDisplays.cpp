@@ -1,5 +1,7 @@
 #include "editor/meter/MeterDisplays.h"
 
+#include "PluginProcessor.h"
+
 #include "editor/meter/AboutPage.h"
 #include "editor/meter/MeterPage.h"
 #include "editor/meter/ScreenTooltips.h"
@@ -8,6 +10,7 @@
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
 #include "editor/screen/ScreenChoice.h"
+#include "ui/RackMenu.h"
 
 namespace kl24::meter
 {
@@ -53,7 +56,7 @@ void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
     switch (page)
     {
         case 0:
-            paintMeterPage (g, text, { vuMeter.needleAngle(), reduction.shown() });
+            paintMeterPage (g, text, { vuMeter.needleAngle(), reduction.shown(), vuReferenceInk() });
             break;
         case 2:
             paintSidechainPage (g, text,
@@ -61,11 +64,19 @@ void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
                                   [this] (size_t i) { return reduction.history (i); } });
             break;
         case 5:
-            paintAboutPage (g, text);
+            paintAboutPage (g, text, aboutLines (KL24Processor::userPresetFolder()));
             break;
         default:
             break;
     }
+}
+
+juce::Rectangle<float> MeterDisplays::vuReferenceInk() const
+{
+    if (vuReferenceChoice == nullptr || ! vuReferenceChoice->isVisible())
+        return {};
+    // A pixel of clear glass around the printing, in the editor's coordinates.
+    return vuReferenceChoice->inkArea().translated ((float) vuReferenceChoice->getX(), (float) vuReferenceChoice->getY()).expanded (1.0f);
 }
 
 juce::String MeterDisplays::screenTooltipAt (juce::Point<int> point, int page) const { return kl24::meter::screenTooltipAt (point, page); }
@@ -82,13 +93,12 @@ void MeterDisplays::chooseVuReference (float reference)
 
 void MeterDisplays::showVuReferenceMenu()
 {
-    auto options = juce::PopupMenu::Options();
-    if (vuReferenceChoice != nullptr && vuReferenceChoice->isShowing())
-        options = options.withTargetComponent (vuReferenceChoice);
+    const bool underChoice = vuReferenceChoice != nullptr && vuReferenceChoice->isShowing();
 
     // The menu may answer after the editor (and this object, its member) has gone.
     juce::Component::SafePointer<juce::Component> alive (&editor);
-    vuReferenceMenu (taps.vuReference()).showMenuAsync (options, [alive, this] (int result)
+    kl24::ui::showMenu (vuReferenceMenu (taps.vuReference()), underChoice ? static_cast<juce::Component&> (*vuReferenceChoice) : editor,
+                        ! underChoice, [alive, this] (int result)
     {
         if (alive != nullptr)
             vuReferenceChosen (result);

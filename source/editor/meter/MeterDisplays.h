@@ -91,6 +91,7 @@ public:
 
 private:
     bool onMeterPage() const;
+    juce::Rectangle<float> vuReferenceInk() const;
 
     juce::Component& editor;
     PageSource currentPage;

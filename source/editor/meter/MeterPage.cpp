@@ -63,10 +63,14 @@ void paintScale (juce::Graphics& g, const ScreenText& text, const VuFace& v)
     text.draw (g, "TOLVANE DYNAMICS", { v.pivot.x - 100.0f, m + 1.0f, 200.0f, 12.0f }, 8.5f, scaleInk, juce::Justification::centred);
 }
 
-void paintNeedle (juce::Graphics& g, const VuFace& v, float angle)
+void paintNeedle (juce::Graphics& g, const VuFace& v, float angle, juce::Rectangle<float> printedSetting)
 {
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (v.face.toNearestInt());
+    // Behind the setting, and on down to the face's lower edge, so that no stub shows under it.
+    if (! printedSetting.isEmpty())
+        g.excludeClipRegion (printedSetting.withBottom (juce::jmax (printedSetting.getBottom(), v.face.getBottom() + 1.0f))
+                                 .getSmallestIntegerContainer());
 
     const juce::Line<float> needle (v.pivot, v.pointAt (angle, v.radius + 9.0f));
     g.setColour (juce::Colours::black.withAlpha (0.14f));
@@ -115,7 +119,7 @@ void paintMeterPage (juce::Graphics& g, const ScreenText& text, const MeterPageS
     if (g.clipRegionIntersects (v.face.getSmallestIntegerContainer().expanded (2)))
     {
         paintScale (g, text, v);
-        paintNeedle (g, v, state.needleAngle);
+        paintNeedle (g, v, state.needleAngle, state.printedSetting);
     }
     paintReductionBar (g, text, v, state.gainReduction);
 }

@@ -9,6 +9,9 @@ struct MeterPageState
 {
     float needleAngle = 0.0f;
     float gainReduction = 0.0f;
+    /** Where a setting is printed on the face (editor coordinates); the needle passes behind it so
+        that it stays readable, above all with the needle at rest across it. Empty for none. */
+    juce::Rectangle<float> printedSetting;
 };
 
 /** Draws the METER page: VU scale, needle, gain-reduction bar with its readout, scale and caption. */

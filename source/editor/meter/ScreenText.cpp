@@ -4,6 +4,9 @@
 #include "editor/screen/Palette.h"
 #include "editor/screen/ScreenFont.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace kl24::meter
 {
 ScreenText::ScreenText() : ScreenText (&kl24::screen::utilityFont) {}
@@ -25,12 +28,55 @@ void ScreenText::draw (juce::Graphics& g, const juce::String& text, juce::Rectan
     g.drawText (text, area, justification, true);
 }
 
-void ScreenText::title (juce::Graphics& g, const juce::String& text) const
+juce::StringArray ScreenText::wrap (const juce::String& text, float width, float size) const
+{
+    const auto face = fontSource (size * 1.15f);
+    juce::StringArray lines;
+    juce::String line;
+    for (const auto& word : juce::StringArray::fromTokens (text, " ", {}))
+    {
+        if (word.isEmpty())
+            continue;
+        const auto longer = line.isEmpty() ? word : line + " " + word;
+        if (line.isNotEmpty() && kl24::screen::textWidth (face, longer) > width)
+        {
+            lines.add (line);
+            line = word;
+        }
+        else
+        {
+            line = longer;
+        }
+    }
+    if (line.isNotEmpty())
+        lines.add (line);
+    return lines;
+}
+
+void ScreenText::drawLines (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float size,
+                            juce::Colour colour) const
+{
+    if (! visible (g, area))
+        return;
+    const auto lines = wrap (text, area.getWidth(), size);
+    const float lineHeight = std::ceil (size * 1.15f) + 1.0f;
+    float y = area.getCentreY() - lineHeight * (float) lines.size() / 2.0f;
+    for (const auto& line : lines)
+    {
+        draw (g, line, { area.getX(), y, area.getWidth(), lineHeight }, size, colour, juce::Justification::centredLeft);
+        y += lineHeight;
+    }
+}
+
+float ScreenText::titleWidth() { return std::max ((float) kl24::screen::data.getWidth() - 24.0f, 0.0f); }
+
+void ScreenText::title (juce::Graphics& g, const juce::String& text, float width) const
 {
     const auto data = kl24::screen::data.toFloat();
-    g.setFont (fontSource (12.5f));
+    g.setFont (titleFont());
     g.setColour (kl24::screen::ink);
-    g.drawText (text, juce::Rectangle<float> (data.getX(), data.getY(), std::max (data.getWidth() - 24.0f, 0.0f), 14.0f),
+    width = width < 0.0f ? titleWidth() : std::min (width, titleWidth());
+    g.drawText (text, juce::Rectangle<float> (data.getX(), data.getY(), width, 14.0f),
                 juce::Justification::centredLeft, true);
 }
 } // namespace kl24::meter

@@ -23,8 +23,23 @@ public:
     void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float size,
                juce::Colour colour, juce::Justification justification) const;
 
-    /** Draws a page title at the top left of the content area. */
-    void title (juce::Graphics& g, const juce::String& text) const;
+    /** Splits a text between words into lines no wider than the width at a size (the face is 1.15
+        times that); a word wider than the width gets a line of its own. */
+    juce::StringArray wrap (const juce::String& text, float width, float size) const;
+
+    /** Draws a text wrapped into lines, left-aligned, the block centred vertically in the area. */
+    void drawLines (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float size,
+                    juce::Colour colour) const;
+
+    /** Draws a page title at the top left of the content area. Its box spans the content area
+        less the screen lock's corner, or a narrower width when one is given. */
+    void title (juce::Graphics& g, const juce::String& text, float width = -1.0f) const;
+
+    /** The widest a title box can be: the content area less the screen lock's corner. */
+    static float titleWidth();
+
+    /** The face of page titles. */
+    juce::Font titleFont() const { return fontSource (12.5f); }
 
     /** Whether a text in that rectangle would be drawn under the current clip. */
     static bool visible (const juce::Graphics& g, juce::Rectangle<float> area);

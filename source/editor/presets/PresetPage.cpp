@@ -1,6 +1,7 @@
 #include "editor/presets/PresetPage.h"
 
 #include "editor/Tips.h"
+#include "editor/screen/FitText.h"
 #include "editor/screen/Geometry.h"
 
 namespace kl24
@@ -8,6 +9,9 @@ namespace kl24
 namespace
 {
 constexpr auto presetPattern = "*.kl24preset";
+constexpr auto modifiedMarker = " *";
+// Clear space between the end of the title and the previous-preset button.
+constexpr float titleGap = 6.0f;
 
 void launchAsynchronously (juce::FileChooser& chooser, int flags, std::function<void (const juce::File&)> done)
 {
@@ -79,7 +83,7 @@ void PresetPage::refreshPresets()
 void PresetPage::showPresetLoaded (int clampedCount)
 {
     refreshPresets();
-    hooks.message ("PRESET   " + processor.presetName() + (clampedCount > 0 ? "   (LIMITED)" : ""));
+    hooks.message ("PRESET   ", processor.presetName(), clampedCount > 0 ? "   (LIMITED)" : "");
 }
 
 juce::String PresetPage::presetTitle() const
@@ -87,7 +91,23 @@ juce::String PresetPage::presetTitle() const
     auto name = processor.presetName();
     if (name.isEmpty())
         name = "Custom";
-    return processor.presetModified() ? name + " *" : name;
+    return processor.presetModified() ? name + modifiedMarker : name;
+}
+
+juce::Rectangle<float> PresetPage::titleArea() const
+{
+    const auto data = screen::data.toFloat();
+    const float end = juce::jmin ((float) previousPreset.getX() - titleGap, data.getX() + meter::ScreenText::titleWidth());
+    return { data.getX(), data.getY(), juce::jmax (0.0f, end - data.getX()), 14.0f };
+}
+
+juce::String PresetPage::titleText() const
+{
+    auto name = processor.presetName();
+    if (name.isEmpty())
+        name = "Custom";
+    return screen::fitName (text.titleFont(), "PRESETS  /  ", name, processor.presetModified() ? modifiedMarker : "",
+                            titleArea().getWidth());
 }
 
 void PresetPage::loadPreset (const juce::File& file)
@@ -170,7 +190,7 @@ void PresetPage::finishPresetChoice (const juce::File& file, bool saving)
         return;
     }
     refreshPresets();
-    hooks.message ("SAVED   " + processor.presetName());
+    hooks.message ("SAVED   ", processor.presetName(), {});
 }
 
 void PresetPage::stepPreset (int direction)
@@ -196,8 +216,17 @@ void PresetPage::layout()
     nextPreset.setBounds (data.getRight() - 40, data.getY(), 16, 14);
 }
 
+juce::Rectangle<int> PresetPage::changedTitleArea()
+{
+    const auto title = titleText();
+    if (title == shownTitle)
+        return {};
+    shownTitle = title;
+    return titleArea().getSmallestIntegerContainer().expanded (2);
+}
+
 void PresetPage::paintPageText (juce::Graphics& g) const
 {
-    text.title (g, "PRESETS  /  " + presetTitle());
+    text.title (g, titleText(), titleArea().getWidth());
 }
 } // namespace kl24

@@ -71,6 +71,17 @@ public:
     /** Places the page's widgets in the parent's logical coordinates. */
     void layout();
 
+    /** The title's box: it ends a little before the step buttons. */
+    juce::Rectangle<float> titleArea() const;
+
+    /** "PRESETS  /  " and the title, the name shortened to fit the title's box; the modified
+        marker always stays. */
+    juce::String titleText() const;
+
+    /** The title's box, in whole pixels, when its text changed since the last call (the caller
+        repaints it); empty otherwise. */
+    juce::Rectangle<int> changedTitleArea();
+
     /** Draws the page's title over the screen. */
     void paintPageText (juce::Graphics& g) const;
 
@@ -79,6 +90,7 @@ private:
     EditorHooks hooks;
     meter::ScreenText text;
     juce::Array<KL24Processor::PresetInfo> presets;
+    juce::String shownTitle;
     std::unique_ptr<juce::FileChooser> presetChooser;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (PresetPage)

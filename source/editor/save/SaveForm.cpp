@@ -3,6 +3,7 @@
 #include "editor/Tips.h"
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
+#include "ui/RackMenu.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -199,8 +200,7 @@ std::function<void (int)> SaveForm::folderMenuCompletion (const juce::StringArra
 void SaveForm::showFolderMenu()
 {
     const auto names = folderNames();
-    folderMenu (names).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&folderChoice),
-                                      folderMenuCompletion (names));
+    kl24::ui::showMenu (folderMenu (names), folderChoice, false, folderMenuCompletion (names));
 }
 
 void SaveForm::chooseFolderMenuItem (int result, const juce::StringArray& names)
@@ -239,7 +239,8 @@ bool SaveForm::commitSave()
     if (target.exists() && pendingReplace != target)
     {
         pendingReplace = target;
-        hooks.message ("REPLACE " + target.getFileNameWithoutExtension().toUpperCase() + "?   SAVE AGAIN TO CONFIRM");
+        // The instruction comes first and is never shortened: a long name gives way on a narrow line.
+        hooks.message ("SAVE AGAIN TO REPLACE ", target.getFileNameWithoutExtension().toUpperCase(), {});
         return false;
     }
 
@@ -259,7 +260,7 @@ bool SaveForm::commitSave()
 
     hooks.page (presetsPage);
     hooks.presets();
-    hooks.message ("SAVED   " + processor.presetName());
+    hooks.message ("SAVED   ", processor.presetName(), {});
     updateSaveForm();
     return true;
 }
@@ -296,15 +297,25 @@ void SaveForm::paintPageText (juce::Graphics& g) const
     if (newFolderMode)
         label ("NEW", 74.0f);
 
-    const juce::Rectangle<float> status (data.getX(), data.getBottom() - 22.0f, data.getWidth() - 160.0f, 16.0f);
-    const auto target = saveTarget();
-    const bool refused = nameField.getText().trim().isNotEmpty() && folderText().isNotEmpty() && ! folderIsAllowed();
-    const auto left = juce::Justification::centredLeft;
-    if (refused)
-        text.draw (g, "Folder name not allowed.", status, 8.5f, screen::ink, left);
-    else if (target.exists())
-        text.draw (g, "A preset with this name is already in this folder.", status, 8.5f, screen::ink, left);
-    else
-        text.draw (g, "Saved to your KL-24 presets.", status, 8.5f, screen::inkSoft, left);
+    const auto [status, strong] = statusText();
+    text.drawLines (g, status, statusArea(), statusSize, strong ? screen::ink : screen::inkSoft);
 }
+
+std::pair<juce::String, bool> SaveForm::statusText() const
+{
+    if (nameField.getText().trim().isNotEmpty() && folderText().isNotEmpty() && ! folderIsAllowed())
+        return { "Folder name not allowed.", true };
+    if (saveTarget().exists())
+        return { "A preset with this name is already in this folder.", true };
+    return { "Saved to your KL-24 presets.", false };
+}
+
+juce::Rectangle<float> SaveForm::statusArea()
+{
+    // Two lines beside CANCEL, centred where a single line used to sit.
+    const auto data = screen::data.toFloat();
+    return { data.getX(), data.getBottom() - 28.0f, data.getWidth() - 160.0f, 28.0f };
+}
+
+juce::StringArray SaveForm::statusLines() const { return text.wrap (statusText().first, statusArea().getWidth(), statusSize); }
 } // namespace kl24

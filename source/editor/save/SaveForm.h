@@ -8,6 +8,7 @@
 #include "editor/screen/TextAction.h"
 
 #include <functional>
+#include <utility>
 
 namespace kl24
 {
@@ -86,6 +87,18 @@ public:
 
     /** Draws the title, the field labels and the status line over the screen. */
     void paintPageText (juce::Graphics& g) const;
+
+    /** What the status line says about the target, and whether it warns (drawn in full ink). */
+    std::pair<juce::String, bool> statusText() const;
+
+    /** Where the status line is drawn: room for two lines left of CANCEL. */
+    static juce::Rectangle<float> statusArea();
+
+    /** The status line as drawn, wrapped to its area. */
+    juce::StringArray statusLines() const;
+
+    /** Text size of the status line. */
+    static constexpr float statusSize = 8.5f;
 
 private:
     /** The chosen folder as typed or chosen, trimmed. */

@@ -32,17 +32,17 @@ void ABButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
         const auto half = bounds.withWidth (bounds.getWidth() * 0.5f)
                               .withX (bounds.getX() + (float) slot * bounds.getWidth() * 0.5f);
         const bool shown = slot == shownSlot;
-        g.setColour (shown ? ink : state.withMultipliedAlpha (0.7f));
+        g.setColour (shown ? inkFor (*this, 1.0f) : state.withMultipliedAlpha (0.7f));
         g.drawText (slot == 0 ? "A" : "B", half, juce::Justification::centred, false);
 
         if (shown)
         {
-            g.setColour (ink);
+            g.setColour (inkFor (*this, 1.0f));
             g.fillRect (half.getCentreX() - 3.5f, bounds.getBottom() - 2.0f, 7.0f, 1.4f);
         }
     }
 
-    g.setColour (ink.withAlpha (0.35f));
+    g.setColour (inkFor (*this, 0.35f));
     g.fillRect (bounds.getX() + bounds.getWidth() * 0.5f - 0.4f, bounds.getY() + 4.0f, 0.8f, bounds.getHeight() - 8.0f);
 }
 } // namespace kl24::screen

@@ -14,7 +14,7 @@ LockButton::LockButton (const juce::String& name)
 void LockButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const bool locked = getToggleState();
-    const auto colour = locked ? ink : stateColour (highlighted, down).withMultipliedAlpha (0.85f);
+    const auto colour = locked ? inkFor (*this, 1.0f) : stateColour (highlighted, down).withMultipliedAlpha (0.85f);
     const auto centre = getLocalBounds().toFloat().getCentre();
     const float cx = centre.x;
     const float cy = centre.y;

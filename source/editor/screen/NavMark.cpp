@@ -16,12 +16,12 @@ void NavMark::paintButton (juce::Graphics& g, bool highlighted, bool)
 
     if (active)
     {
-        g.setColour (ink);
+        g.setColour (inkFor (*this, 1.0f));
         g.fillRoundedRectangle (centre.x - 6.5f, centre.y - 1.8f, 13.0f, 3.6f, 1.8f);
         return;
     }
 
-    g.setColour (ink.withAlpha (highlighted ? 0.6f : 0.3f));
+    g.setColour (inkFor (*this, highlighted ? 0.6f : 0.3f));
     g.fillEllipse (centre.x - 1.8f, centre.y - 1.8f, 3.6f, 3.6f);
 }
 } // namespace kl24::screen

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kl24::screen
 {
@@ -28,9 +28,16 @@ inline const juce::Colour bezel { 0xff0a0b0c };
 /** Ink strength of a button-like widget: pressed or disabled first, then active, then hover. */
 float inkAlpha (bool enabled, bool active, bool highlighted, bool down) noexcept;
 
+/** The strongest ink a disabled widget draws with. */
+constexpr float disabledInkAlpha = 0.25f;
+
+/** Ink at an alpha, held down to the disabled alpha while the component is disabled, so that every
+    part of a disabled widget (texts, frames, underlines) reads as unavailable. */
+juce::Colour inkFor (const juce::Component& component, float alpha);
+
 /** Advance width of a text in a font. */
 float textWidth (const juce::Font& font, const juce::String& text);
 
 /** The dotted cue under a value that can be changed, from x0 to x1 just above the given bottom edge. */
-void drawDottedUnderline (juce::Graphics& g, float x0, float x1, float bottom, bool highlighted);
+void drawDottedUnderline (juce::Graphics& g, float x0, float x1, float bottom, bool highlighted, bool enabled = true);
 } // namespace kl24::screen

@@ -10,6 +10,15 @@ ScreenChoice::ScreenChoice (const juce::String& name, const juce::String& labelT
     setWantsKeyboardFocus (true);
 }
 
+juce::Rectangle<float> ScreenChoice::inkArea() const
+{
+    const auto bounds = getLocalBounds().toFloat();
+    if (! dropDown)
+        return bounds;
+    // Up to the end of the underline, which runs 4 past the triangle's centre.
+    return bounds.withWidth (juce::jmin (bounds.getWidth(), textWidth (font, valueText) + 14.0f));
+}
+
 void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto bounds = getLocalBounds().toFloat();
@@ -18,7 +27,7 @@ void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
 
     if (dropDown)
     {
-        g.setColour (ink);
+        g.setColour (inkFor (*this, 1.0f));
         g.drawText (valueText, bounds.withTrimmedLeft (juce::jmin (2.0f, bounds.getWidth())),
                     juce::Justification::centredLeft, false);
 
@@ -29,7 +38,7 @@ void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.setColour (stateColour (highlighted, down));
         g.fillPath (triangle);
 
-        drawDottedUnderline (g, bounds.getX() + 2.0f, r + 4.0f, bounds.getBottom(), highlighted);
+        drawDottedUnderline (g, bounds.getX() + 2.0f, r + 4.0f, bounds.getBottom(), highlighted, isEnabled());
         return;
     }
 
@@ -37,8 +46,8 @@ void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.drawText (label, bounds.withWidth (juce::jmax (bounds.getWidth() - 8.0f - valueWidth, 0.0f)),
                 juce::Justification::centredRight, false);
 
-    g.setColour (ink);
+    g.setColour (inkFor (*this, 1.0f));
     g.drawText (valueText, bounds, juce::Justification::centredRight, false);
-    drawDottedUnderline (g, bounds.getRight() - valueWidth, bounds.getRight(), bounds.getBottom(), highlighted);
+    drawDottedUnderline (g, bounds.getRight() - valueWidth, bounds.getRight(), bounds.getBottom(), highlighted, isEnabled());
 }
 } // namespace kl24::screen

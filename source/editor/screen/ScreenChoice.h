@@ -21,6 +21,9 @@ public:
 
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
+    /** The part of its bounds (local) that its drawing covers: the value, its triangle and underline. */
+    juce::Rectangle<float> inkArea() const;
+
 private:
     juce::String label;
 

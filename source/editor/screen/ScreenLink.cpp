@@ -15,7 +15,7 @@ void ScreenLink::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.setFont (font);
     g.setColour (stateColour (highlighted, down));
     g.drawText (label, bounds, juce::Justification::centredLeft, false);
-    drawDottedUnderline (g, bounds.getX(), bounds.getX() + textWidth (font, label), bounds.getBottom(), highlighted);
+    drawDottedUnderline (g, bounds.getX(), bounds.getX() + textWidth (font, label), bounds.getBottom(), highlighted, isEnabled());
 }
 
 void ScreenLink::clicked()

@@ -31,8 +31,9 @@ void ScreenSetting::paintFace (juce::Graphics& g, bool highlighted)
     const auto bounds = getLocalBounds().toFloat();
     const auto text = getDisplayText();
     g.setFont (font);
-    g.setColour (ink.withAlpha (highlighted ? 1.0f : 0.75f));
+    g.setColour (inkFor (*this, highlighted ? 1.0f : 0.75f));
     g.drawText (text, bounds, juce::Justification::centredRight, false);
-    drawDottedUnderline (g, bounds.getRight() - textWidth (font, text), bounds.getRight(), bounds.getBottom(), highlighted);
+    drawDottedUnderline (g, bounds.getRight() - textWidth (font, text), bounds.getRight(), bounds.getBottom(), highlighted,
+                         isEnabled());
 }
 } // namespace kl24::screen

@@ -49,6 +49,13 @@ ScreenTextField::~ScreenTextField()
     setInputFilter (nullptr, false);
 }
 
+void ScreenTextField::enablementChanged()
+{
+    juce::TextEditor::enablementChanged();
+    setColour (textColourId, inkFor (*this, 1.0f));
+    applyColourToAllText (inkFor (*this, 1.0f));
+}
+
 void ScreenTextField::paintOverChildren (juce::Graphics& g)
 {
     paintRule (g, hasKeyboardFocus (true));
@@ -56,7 +63,7 @@ void ScreenTextField::paintOverChildren (juce::Graphics& g)
 
 void ScreenTextField::paintRule (juce::Graphics& g, bool focused)
 {
-    g.setColour (ink.withAlpha (focused ? 0.8f : 0.4f));
+    g.setColour (inkFor (*this, focused ? 0.8f : 0.4f));
     g.fillRect (0.0f, (float) getHeight() - 1.0f, (float) getWidth(), 1.0f);
 }
 } // namespace kl24::screen

@@ -22,6 +22,7 @@ public:
     ~ScreenTextField() override;
 
     void paintOverChildren (juce::Graphics& g) override;
+    void enablementChanged() override;
 
     /** Draws the rule under the text, strong while the field has the keyboard focus. */
     void paintRule (juce::Graphics& g, bool focused);

@@ -23,7 +23,7 @@ void ScreenToggle::paintButton (juce::Graphics& g, bool highlighted, bool down)
     g.drawText (label, bounds.withWidth (juce::jmax (bounds.getWidth() - 8.0f - wordWidth, 0.0f)),
                 juce::Justification::centredRight, false);
 
-    g.setColour (on ? ink : ink.withAlpha (highlighted ? 0.75f : 0.5f));
+    g.setColour (inkFor (*this, on ? 1.0f : (highlighted ? 0.75f : 0.5f)));
     g.drawText (word, bounds, juce::Justification::centredRight, false);
 
     if (on)
