@@ -1,6 +1,6 @@
 # The factory presets where hosts look for them, rewritten by kl24-host-presets after every link of
 # the plug-in, from the presets it embeds: LV2 presets inside the bundle, and .vstpreset files in
-# "VST3 Presets/<vendor>/<plug-in>/<category>" beside the VST3 bundle (installed to share/vst3/presets).
+# "VST3 Presets/<vendor>/<plug-in>" beside the VST3 bundle (installed to share/vst3/presets).
 set(KL24_VST3_PRESET_ROOT "${CMAKE_BINARY_DIR}/KL24_artefacts/$<CONFIG>/VST3 Presets")
 set(KL24_VST3_PRESET_FOLDER "Tolvane Audio/KL-24 Studio Compressor")
 # A new kl24-host-presets links the plug-ins again, so that its files are written again.

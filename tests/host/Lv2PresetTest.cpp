@@ -139,10 +139,19 @@ class Lv2Presets : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // With LV2_PATH set, the bundle is found there (an installed package); otherwise the built one is loaded.
         world = lilv_world_new();
-        LilvNode* bundle = lilv_new_file_uri (world, nullptr, (std::string (KL24_LV2_BUNDLE) + "/").c_str());
-        lilv_world_load_bundle (world, bundle);
-        lilv_node_free (bundle);
+        const char* searchPath = std::getenv ("LV2_PATH");
+        if (searchPath != nullptr && *searchPath != '\0')
+        {
+            lilv_world_load_all (world);
+        }
+        else
+        {
+            LilvNode* bundle = lilv_new_file_uri (world, nullptr, (std::string (KL24_LV2_BUNDLE) + "/").c_str());
+            lilv_world_load_bundle (world, bundle);
+            lilv_node_free (bundle);
+        }
         LilvNode* uri = lilv_new_uri (world, KL24_LV2_URI);
         plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
         lilv_node_free (uri);

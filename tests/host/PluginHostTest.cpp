@@ -273,14 +273,16 @@ protected:
         return result;
     }
 
-    const juce::File folder { KL24_VST3_PRESETS };
+    // KL24_VST3_PRESETS in the environment points at installed presets instead of the build's.
+    const juce::File folder { juce::SystemStats::getEnvironmentVariable ("KL24_VST3_PRESETS", KL24_VST3_PRESETS) };
 };
 
 TEST_P (Vst3FactoryPresets, EachFileSetsTheParametersAndSoundOfItsPreset)
 {
     ASSERT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::disabled())));
     const auto& factory = KL24Processor::factoryPresets();
-    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, true, "*.vstpreset").size(), factory.size());
+    // Directly in the plug-in's folder: hosts do not look into sub-folders.
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset").size(), factory.size());
 
     float worst = 0.0f;
     for (const auto& preset : factory)

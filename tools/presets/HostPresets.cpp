@@ -139,6 +139,6 @@ juce::MemoryBlock vstPreset (const juce::String& text, const juce::String& class
 
 juce::String vstPresetPath (const PresetInfo& preset)
 {
-    return fileName (preset.category) + "/" + fileName (preset.name) + ".vstpreset";
+    return fileName (preset.category) + " - " + fileName (preset.name) + ".vstpreset";
 }
 } // namespace kl24::hostpresets

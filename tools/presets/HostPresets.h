@@ -23,6 +23,7 @@ juce::String lv2Manifest (const juce::String& manifest, const juce::Array<Preset
 /** A .vstpreset file for the component class (32 hex digits): the preset's text as the component state. */
 juce::MemoryBlock vstPreset (const juce::String& text, const juce::String& classId);
 
-/** The file name of a preset's .vstpreset inside its category's folder ("Bus Glue.vstpreset"). */
+/** The file name of a preset's .vstpreset ("Drums - Bus Glue.vstpreset"): hosts list the files of the plug-in's
+    presets folder by name, without looking into sub-folders, so the category leads the name. */
 juce::String vstPresetPath (const PresetInfo& preset);
 } // namespace kl24::hostpresets

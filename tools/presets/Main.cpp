@@ -1,7 +1,7 @@
 // kl24-host-presets: writes the factory presets where hosts read them, from the presets embedded in
 // the plug-in (the ones its preset browser lists). Run by the build after the plug-in is linked.
 //   kl24-host-presets --lv2 BUNDLE     presets.ttl into the LV2 bundle, and the manifest naming them
-//   kl24-host-presets --vst3 FOLDER    FOLDER/<Category>/<Name>.vstpreset, replacing what was there
+//   kl24-host-presets --vst3 FOLDER    FOLDER/<Category> - <Name>.vstpreset, replacing what was there
 #include "HostPresets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
