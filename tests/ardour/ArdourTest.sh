@@ -10,8 +10,9 @@
 #   reopen      saved, closed and reopened twice, the session exports the same audio each time
 #   automation  threshold automation in Play mode moves the gain reduction
 #   preset      a factory preset applied through Ardour exports what kl24-render --preset renders
-#   sidechain   a second track routed into the sidechain input keys the compression as
-#               kl24-render -s does; with the key silent nothing is compressed
+#   sidechain   a second track routed into the sidechain input (Ardour's sidechain routing, set up
+#               through its Lua) keys the compression as kl24-render -s does; with the key silent
+#               nothing is compressed
 # Exit code 77 (skipped) when ardour7-lua is not installed (tests/ardour/setup.sh installs it).
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -82,13 +83,16 @@ ardour() {
   fail "Ardour's $step step did not finish"
 }
 
-# build SETTINGS [VAR=VALUE...]: a new session with the input on Main; SETTINGS as session.lua takes them.
+# build SETTINGS [VAR=VALUE...]: a new session with the input on Main (and audio/key on Key when
+# KL24_KEY is given); SETTINGS as session.lua takes them.
 build() {
   local settings="$1"
   shift
-  rm -rf "$work/session"
   ardour build KL24_SET="$settings" "$@"
   python3 "$here/session.py" region "$work/session/kl24.ardour" Main "$work/audio/in-L.wav" "$work/audio/in-R.wav"
+  if [[ " $* " == *" KL24_KEY="* ]]; then
+    python3 "$here/session.py" region "$work/session/kl24.ardour" Key "$work/audio/key-L.wav" "$work/audio/key-R.wav"
+  fi
 }
 
 # compare EXPORT REFERENCE TOLERANCE: exports and renders are equal within TOLERANCE.
@@ -153,6 +157,25 @@ case "$check" in
     build ""
     ardour export KL24_PRESET="$label"
     compare "$work/export/export.wav" "$work/preset.wav" 0
+    ;;
+  sidechain)
+    # Ardour aligns every track's output with the latest one, so the Key track, which has no
+    # latency of its own, plays 32 samples later than Main and its signal reaches the sidechain
+    # input 32 samples after the main signal: kl24-render gets the key delayed by as much.
+    if [ "$format" = lv2 ]; then settings="sidechainSource=1 threshold=-30"; else settings="sidechainSource=1 threshold=0.5"; fi
+    python3 "$here/session.py" signal "$work/audio" key 4 key
+    python3 "$here/session.py" delay "$work/audio/key.wav" "$work/key-in-ardour.wav" 32
+    "$render" "$work/audio/in.wav" -s "$work/key-in-ardour.wav" -o "$work/keyed.wav" --set sidechainSource=1 --set threshold=-30 > /dev/null
+    build "$settings" KL24_KEY=1
+    ardour export
+    compare "$work/export/export.wav" "$work/keyed.wav" 0
+    python3 "$here/session.py" gain "$work/export/export.wav" "$work/audio/in.wav" -3 | sed 's/^/ardour: keyed: /'
+
+    # With the key silent the same settings compress nothing: the export is the input.
+    python3 "$here/session.py" signal "$work/audio" key 4 silence
+    build "$settings" KL24_KEY=1
+    ardour export
+    compare "$work/export/export.wav" "$work/audio/in.wav" 0
     ;;
   *)
     fail "unknown check $check"

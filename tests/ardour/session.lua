@@ -70,15 +70,27 @@ if step == "build" then
   if os.getenv ("KL24_KEY") then
     -- The Key track feeds the plug-in's sidechain input instead of the master bus, as Ardour's
     -- sidechain routing does it: a sidechain input on the plug-in, the track's outputs into it.
-    local insert = processor:to_plugininsert ()
-    insert:add_sidechain (2, 0)
-    local sidechain = insert:sidechain_input ()
     local key = session:route_by_name ("Key")
+    local main = tracks:front ()
+    if not main:add_sidechain (processor) then fail ("Ardour could not add a sidechain input") end
+    local insert = processor:to_insert ()
+    local sidechain = insert:sidechain_input ()
+    local audio = ARDOUR.DataType ("audio")
+    -- The LV2 declares its sidechain as two more audio inputs, which Ardour gives one port and
+    -- leaves unmapped: a second port, and the plug-in's inputs 3 and 4 fed from the two.
+    while sidechain:n_ports ():n_audio () < 2 do
+      sidechain:add_port ("", nil, audio)
+    end
+    if format == "lv2" then
+      local map = ARDOUR.ChanMapping ()
+      for pin = 0, 3 do map:set (audio, pin, pin) end
+      insert:set_input_map (0, map)
+    end
     key:output ():disconnect_all (nil)
     for c = 0, 1 do
       key:output ():audio (c):connect (sidechain:audio (c):name ())
     end
-    print ("kl24: sidechain inputs " .. sidechain:n_ports ():n_audio () .. ", plug-in inputs " .. insert:input_streams ():n_audio ())
+    print ("kl24: sidechain fed by " .. key:name ())
   end
   for pair in string.gmatch (os.getenv ("KL24_SET") or "", "%S+") do
     local key, value = pair:match ("^([^=]+)=(.+)$")

@@ -8,6 +8,8 @@
         fades, and makes the session range that length (Ardour 7's Lua cannot import audio)
   session.py compare A.wav B.wav TOLERANCE [SKIP]   largest sample difference, after SKIP frames of A
   session.py levels EXPORT.wav INPUT.wav SPLIT      gain before and after SPLIT seconds
+  session.py delay IN.wav OUT.wav FRAMES           the file delayed by FRAMES, same length
+  session.py gain EXPORT.wav INPUT.wav MOST         the overall gain, at most MOST dB
 """
 import array
 import math
@@ -139,6 +141,24 @@ def region(session_file, track, left, right):
     tree.write(session_file, encoding="UTF-8", xml_declaration=True)
 
 
+def gain(export, source, most):
+    """Overall gain of the export against its input, which must be at most MOST dB."""
+    ce, de = read_wav(export)
+    cs, ds = read_wav(source)
+    n = min(len(de), len(ds))
+    ratio = math.sqrt(sum(x * x for x in de[:n]) / sum(x * x for x in ds[:n]))
+    print(f"gain {20 * math.log10(ratio):.2f} dB")
+    if 20 * math.log10(ratio) > most:
+        sys.exit(f"the gain is above {most} dB")
+
+
+def delay(source, target, frames):
+    """The file delayed by FRAMES frames (silence first), same length."""
+    channels, data = read_wav(source)
+    shift = frames * channels
+    write_wav(target, channels, ([0.0] * shift + list(data))[:len(data)])
+
+
 def compare(a, b, tolerance, skip):
     ca, da = read_wav(a)
     cb, db = read_wav(b)
@@ -186,6 +206,10 @@ if __name__ == "__main__":
         region(*sys.argv[2:6])
     elif command == "levels":
         levels(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+    elif command == "gain":
+        gain(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+    elif command == "delay":
+        delay(sys.argv[2], sys.argv[3], int(sys.argv[4]))
     elif command == "compare":
         compare(sys.argv[2], sys.argv[3], float(sys.argv[4]), int(sys.argv[5]) if len(sys.argv) > 5 else 0)
     else:
