@@ -109,9 +109,9 @@ if step == "build" then
     list:add (Temporal.timepos_t (4 * 48000), low, false, true)
     threshold:set_automation_state (ARDOUR.AutoState.Play)
   end
-  -- Ardour hands LV2 property values to the plug-in in its next process cycles; let a few run
-  -- before the plug-in's state is saved with the session.
-  ARDOUR.LuaAPI.usleep (300000)
+  -- Ardour hands LV2 property values to the plug-in in its next process cycles; let a second of
+  -- them run before the plug-in's state is saved with the session.
+  ARDOUR.LuaAPI.usleep (1000000)
   session:save_state ("")
   close_session ()
 
