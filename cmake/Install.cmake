@@ -1,7 +1,8 @@
 # cmake --install: the plug-ins where Linux hosts look for them, the standalone application with its
 # desktop entry and icon, kl24-render, and the licence texts of everything the binaries carry.
 #   <prefix>/lib/vst3/KL-24 Studio Compressor.vst3
-#   <prefix>/lib/lv2/KL-24 Studio Compressor.lv2
+#   <prefix>/lib/lv2/KL-24 Studio Compressor.lv2 (its factory presets inside)
+#   <prefix>/share/vst3/presets/Tolvane Audio/KL-24 Studio Compressor/<category> - <name>.vstpreset
 #   <prefix>/bin/kl24-studio-compressor, <prefix>/bin/kl24-render
 #   <prefix>/share/applications, <prefix>/share/icons/hicolor, <prefix>/share/doc/kl24-studio-compressor
 set(KL24_PACKAGE_NAME "kl24-studio-compressor")
@@ -14,6 +15,8 @@ install(DIRECTORY "${_kl24_artefacts}/VST3/KL-24 Studio Compressor.vst3"
 install(DIRECTORY "${_kl24_artefacts}/LV2/KL-24 Studio Compressor.lv2"
     DESTINATION lib/lv2
     USE_SOURCE_PERMISSIONS)
+install(DIRECTORY "${KL24_VST3_PRESET_ROOT}/"
+    DESTINATION share/vst3/presets)
 
 # On the command line the application goes by a name without spaces, like the desktop entry and icon.
 install(PROGRAMS "$<TARGET_FILE:KL24_Standalone>"

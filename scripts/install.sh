@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the built plug-ins, application and render tool, or removes them again.
-#   scripts/install.sh --user              into ~/.local, with links in ~/.vst3 and ~/.lv2
+#   scripts/install.sh --user              into ~/.local, with links in ~/.vst3, ~/.vst3/presets and ~/.lv2
 #   scripts/install.sh [--prefix DIR]      system-wide, into /usr/local unless DIR is given
 #   scripts/install.sh --uninstall [...]   removes what the same install put there
 set -euo pipefail
@@ -8,6 +8,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KL24_BUILD_DIR:-$root/build}"
 package=kl24-studio-compressor
 bundle="KL-24 Studio Compressor"
+# The VST3 factory presets' folder below <prefix>/share/vst3/presets and ~/.vst3/presets.
+presets="Tolvane Audio/KL-24 Studio Compressor"
 
 fail() { echo "install: $*" >&2; exit 1; }
 
@@ -42,14 +44,22 @@ if [ "$uninstall" -eq 1 ]; then
   done < "$manifest"
   "${sudo_cmd[@]}" rm -f -- "$manifest"
   # The bundles' and the documentation's folders, now empty; never a shared folder such as lib/lv2.
-  for dir in "$prefix/lib/vst3/$bundle.vst3" "$prefix/lib/lv2/$bundle.lv2" "$prefix/share/doc/$package"; do
+  for dir in "$prefix/lib/vst3/$bundle.vst3" "$prefix/lib/lv2/$bundle.lv2" "$prefix/share/doc/$package" \
+             "$prefix/share/vst3/presets/$presets"; do
     if [ -d "$dir" ]; then "${sudo_cmd[@]}" find "$dir" -depth -type d -empty -delete; fi
   done
+  # The vendor's presets folder and the shared ones above it, once nothing else is in them.
+  for dir in "$prefix/share/vst3/presets/${presets%%/*}" "$prefix/share/vst3/presets" "$prefix/share/vst3"; do
+    if [ -d "$dir" ]; then "${sudo_cmd[@]}" rmdir --ignore-fail-on-non-empty -- "$dir"; fi
+  done
   if [ "$user" -eq 1 ]; then
-    for link in "$HOME/.vst3/$bundle.vst3" "$HOME/.lv2/$bundle.lv2"; do
+    for link in "$HOME/.vst3/$bundle.vst3" "$HOME/.lv2/$bundle.lv2" "$HOME/.vst3/presets/$presets"; do
       if [ -L "$link" ] && [[ "$(readlink "$link")" == "$prefix/"* ]]; then
         rm -f -- "$link"
       fi
+    done
+    for dir in "$HOME/.vst3/presets/${presets%%/*}" "$HOME/.vst3/presets"; do
+      if [ -d "$dir" ]; then rmdir --ignore-fail-on-non-empty -- "$dir"; fi
     done
   fi
   echo "Removed $package from $prefix."
@@ -63,15 +73,18 @@ cmake --build "$build" --target KL24_VST3 KL24_LV2 KL24_Standalone kl24-render >
 "${sudo_cmd[@]}" install -m 644 "$build/install_manifest.txt" "$manifest"
 echo "Installed $package into $prefix:"
 echo "  $prefix/lib/vst3/$bundle.vst3"
-echo "  $prefix/lib/lv2/$bundle.lv2"
+echo "  $prefix/lib/lv2/$bundle.lv2 (with its factory presets)"
+echo "  $prefix/share/vst3/presets/$presets (the VST3 factory presets)"
 echo "  $prefix/bin/$package, $prefix/bin/kl24-render"
 
 if [ "$user" -eq 1 ]; then
   # Hosts look for user plug-ins in ~/.vst3 and ~/.lv2, not under ~/.local.
-  mkdir -p "$HOME/.vst3" "$HOME/.lv2"
+  # and for VST3 presets in ~/.vst3/presets/<vendor>/<plug-in>.
+  mkdir -p "$HOME/.vst3" "$HOME/.lv2" "$HOME/.vst3/presets/${presets%%/*}"
   ln -sfn "$prefix/lib/vst3/$bundle.vst3" "$HOME/.vst3/$bundle.vst3"
   ln -sfn "$prefix/lib/lv2/$bundle.lv2" "$HOME/.lv2/$bundle.lv2"
-  echo "  linked from ~/.vst3 and ~/.lv2"
+  ln -sfn "$prefix/share/vst3/presets/$presets" "$HOME/.vst3/presets/$presets"
+  echo "  linked from ~/.vst3, ~/.vst3/presets and ~/.lv2"
   case ":$PATH:" in *":$prefix/bin:"*) ;; *) echo "  (add $prefix/bin to PATH to start them by name)" ;; esac
 fi
 options=""

@@ -19,6 +19,8 @@ run_headless() {
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
+# Ardour for the Ardour checks, on the test side only.
+bash tests/ardour/setup.sh
 run_headless ctest --test-dir build --output-on-failure -j "$jobs"
 
 bash scripts/sanitizers.sh

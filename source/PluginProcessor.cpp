@@ -1,4 +1,5 @@
 #include "PluginProcessor.h"
+#include "presets/PresetFile.h"
 
 #include "BlockLevels.h"
 #include "editor/PluginEditor.h"
@@ -228,7 +229,22 @@ void KL24Processor::getStateInformation (juce::MemoryBlock& destination)
     kl24::session::saveState (parameters, editorFields(), destination);
 }
 
-void KL24Processor::setStateInformation (const void* data, int sizeInBytes) { restoreState (data, sizeInBytes); }
+void KL24Processor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // Hosts hand a preset file's text over as the state when they apply one of the plug-in's LV2 or
+    // VST3 presets: it is loaded as the editor loads a preset, never as a whole session.
+    if (kl24::presetfile::isPresetText (data, sizeInBytes))
+    {
+        const auto* bytes = static_cast<const char*> (data);
+        juce::String error = "This is not an KL-24 preset.";
+        const bool loaded = juce::CharPointer_UTF8::isValidString (bytes, sizeInBytes)
+                            && loadPresetText (juce::String (juce::CharPointer_UTF8 (bytes), static_cast<size_t> (sizeInBytes)), error);
+        if (! loaded && showRefusedPreset)
+            showRefusedPreset (error);
+        return;
+    }
+    restoreState (data, sizeInBytes);
+}
 
 bool KL24Processor::restoreState (const void* data, int sizeInBytes)
 {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 /** The plug-in's audio processor: parameters, engine, meters and session fields. */
@@ -101,6 +102,7 @@ public:
     bool loadPreset (const PresetInfo& info, juce::String& error, int* clampedCount) { return presets.loadPreset (info, error, clampedCount); }
     bool loadPreset (const juce::File& file, juce::String& error, int* clampedCount) { return presets.loadPreset (file, error, clampedCount); }
     bool loadPresetNamed (const juce::String& pathOrName, juce::String& error, int* clampedCount) { return presets.loadPresetNamed (pathOrName, error, clampedCount); }
+    bool loadPresetText (const juce::String& text, juce::String& error) { return presets.loadPresetText (text, error); }
     bool applyPreset (const juce::ValueTree& preset, const PresetInfo& info, juce::String& error, int* clampedCount) { return presets.applyPreset (preset, info, error, clampedCount); }
     bool savePreset (const juce::File& file, juce::String& error) { return presets.savePreset (file, error); }
     void setPresetIdentity (const PresetInfo& info) { presets.setPresetIdentity (info); }
@@ -142,6 +144,9 @@ public:
     std::atomic<bool> colourShape { false };
     std::atomic<bool> processingBypassed { false };
     std::atomic<float> vuReference { -18.0f };
+
+    /** Shows why a preset a host handed over as state was refused (message thread; set by the open editor). */
+    std::function<void (const juce::String&)> showRefusedPreset;
 
     /** Keeps the shared knob bodies alive while the window is closed; the first editor fills it. */
     std::shared_ptr<juce::SharedResourcePointer<kl24::knob::BodyCache>> knobBodyCache;

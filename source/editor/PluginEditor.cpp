@@ -66,6 +66,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
     meters.setFontSource ([this] (float height) { return lookAndFeel.utilityFont (height); });
     meters.showMessage = [this] (const juce::String& text) { showMessage (text); };
     meters.vuReferenceChoice = &vuReferenceChoice;
+    processorRef.showRefusedPreset = [this] (const juce::String& text) { showMessage (text); };
 
     buildKnobs();
 
@@ -142,6 +143,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
 KL24Editor::~KL24Editor()
 {
     stopTimer();
+    processorRef.showRefusedPreset = nullptr;
     dynamicsView.finishGesture();
     processorRef.sidechainListen.store (false);
     valueReadout.removeMouseListener (&readoutDoubleClick);

@@ -11,6 +11,17 @@
 
 namespace kl24::presetfile
 {
+bool isPresetText (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 0)
+        return false;
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    int i = sizeInBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+    while (i < sizeInBytes && (bytes[i] == ' ' || bytes[i] == '\t' || bytes[i] == '\r' || bytes[i] == '\n'))
+        ++i;
+    return i < sizeInBytes && bytes[i] == '<';
+}
+
 std::unique_ptr<juce::XmlElement> read (const PresetInfo& info)
 {
     if (info.isFactory)

@@ -17,6 +17,10 @@ inline constexpr const char* extension = ".kl24preset";
 /** A preset is about a kilobyte; anything beyond this is refused unread. */
 inline constexpr size_t maxBytes = 1u << 20;
 
+/** True when the bytes read as XML text (a preset file) rather than a packed state blob: after an optional
+    byte-order mark and white space, they start with "<". */
+bool isPresetText (const void* data, int sizeInBytes);
+
 /** The parsed XML of a preset (embedded text or file), or null when it is not readable XML within the limits. */
 std::unique_ptr<juce::XmlElement> read (const PresetInfo& info);
 

@@ -60,6 +60,23 @@ bool PresetManager::loadPresetNamed (const juce::String& pathOrName, juce::Strin
     return loadPreset (catalogue.getReference (index), error, clampedCount);
 }
 
+bool PresetManager::loadPresetText (const juce::String& text, juce::String& error)
+{
+    for (const auto& factory : PresetCatalogue::factoryPresets())
+        if (factory.embeddedXml == text)
+            return loadPreset (factory, error, nullptr);
+
+    // Read as embedded text, then named after its own attributes: it has no file of ours.
+    const auto xml = presetfile::read ({ {}, {}, true, {}, text });
+    if (xml == nullptr || xml->getTagName() != parameters.state.getType().toString())
+    {
+        error = notAPreset;
+        return false;
+    }
+    const PresetInfo info { xml->getStringAttribute ("category", "User"), xml->getStringAttribute ("name"), false, {}, {} };
+    return applyPreset (juce::ValueTree::fromXml (*xml), info, error, nullptr);
+}
+
 bool PresetManager::applyPreset (const juce::ValueTree& preset, const PresetInfo& info, juce::String& error, int* clampedCount)
 {
     const int schema = session::readSchema (preset);

@@ -26,6 +26,11 @@ public:
     /** Loads a preset file given by absolute path, or the catalogue entry named "Name" or "Category/Name". */
     bool loadPresetNamed (const juce::String& pathOrName, juce::String& error, int* clampedCount);
 
+    /** Applies preset file text handed over by a host (an LV2 or VST3 preset): a factory preset when the text is
+        one of theirs, else a preset named by its own attributes. False with a message, changing nothing, when
+        the text is no preset this plug-in can load. */
+    bool loadPresetText (const juce::String& text, juce::String& error);
+
     /** Applies a parsed preset as a whole or not at all; one undo step "Load preset". */
     bool applyPreset (const juce::ValueTree& preset, const PresetInfo& info, juce::String& error, int* clampedCount);
 

@@ -559,3 +559,93 @@ TEST (FactoryList, UsesDefaultsSkipsOthersAndSortsByCategory)
     EXPECT_EQ (order.joinIntoString (", "), "Vocals|B, Drums|Zed, Utility|Lonely One, Zzz Custom|A");
 }
 } // namespace
+
+// Hosts apply the plug-in's LV2 and VST3 presets by handing their text over as the state.
+class HostPresets : public Presets
+{
+protected:
+    void handOver (const juce::String& text)
+    {
+        processor.setStateInformation (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()));
+    }
+
+    juce::StringArray shown;
+};
+
+TEST_F (HostPresets, AFactoryPresetsTextLoadsAsTheEditorLoadsIt)
+{
+    set ("bypass", 1.0f);
+    set ("safetyClip", 1.0f);
+    processor.editorPage.store (2);
+    const auto& factory = processor.factoryPresets();
+
+    juce::String error;
+    KL24Processor reference;
+    reference.parameters.getParameter ("bypass")->setValueNotifyingHost (1.0f);
+    reference.parameters.getParameter ("safetyClip")->setValueNotifyingHost (1.0f);
+    for (const auto& preset : { factory[4], factory[19], factory[23] })
+    {
+        SCOPED_TRACE (preset.name);
+        processor.undoManager.clearUndoHistory();
+        handOver (preset.embeddedXml);
+        ASSERT_TRUE (reference.loadPreset (preset, error, nullptr)) << error;
+
+        for (auto* p : processor.getParameters())
+            EXPECT_EQ (p->getValue(), reference.getParameters()[p->getParameterIndex()]->getValue()) << p->getName (64);
+        EXPECT_EQ (processor.presetName(), preset.name);
+        EXPECT_EQ (processor.presetCategory(), preset.category);
+        EXPECT_TRUE (processor.presetIsFactory());
+        EXPECT_FALSE (processor.presetModified());
+        EXPECT_EQ (processor.undoManager.getUndoDescription(), "Load preset");
+        EXPECT_EQ (processor.editorPage.load(), 2) << "a preset is no session";
+    }
+    EXPECT_EQ (value ("bypass"), 1.0f);
+    EXPECT_EQ (value ("safetyClip"), 1.0f);
+}
+
+TEST_F (HostPresets, TextOfAPresetFromElsewhereLoadsUnderItsOwnName)
+{
+    auto text = presetText (10, completeValues()).replace ("<KL24State ", "<KL24State category=\"Mine\" name=\"Tight\" ");
+    handOver (text);
+    EXPECT_EQ (value ("threshold"), -20.0f);
+    EXPECT_EQ (value ("mix"), 90.0f);
+    EXPECT_EQ (processor.presetName(), "Tight");
+    EXPECT_EQ (processor.presetCategory(), "Mine");
+    EXPECT_FALSE (processor.presetIsFactory());
+}
+
+TEST_F (HostPresets, DamagedOrForeignTextIsRefusedWithItsReasonAndChangesNothing)
+{
+    juce::String error;
+    ASSERT_TRUE (processor.loadPreset (processor.factoryPresets()[4], error, nullptr));
+    processor.showRefusedPreset = [this] (const juce::String& text) { shown.add (text); };
+    const auto before = allValues();
+    const auto historyBefore = processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands();
+
+    auto unreadable = completeValues();
+    unreadable["ratio"] = "four";
+    const juce::String good = processor.factoryPresets()[0].embeddedXml;
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { presetText (10, unreadable), "Incomplete or invalid preset: ratio" },
+        { presetText (11, completeValues()), "Unsupported preset version." },
+        { "<?xml version=\"1.0\"?>\n<OtherPluginState><PARAM id=\"threshold\" value=\"-3\"/></OtherPluginState>", "This is not an KL-24 preset." },
+        { good.substring (0, good.length() / 2), "This is not an KL-24 preset." },
+        { "<not xml at all", "This is not an KL-24 preset." },
+    };
+    for (const auto& [text, message] : cases)
+    {
+        shown.clear();
+        handOver (text);
+        EXPECT_EQ (shown, juce::StringArray (message));
+        EXPECT_EQ (allValues(), before);
+        EXPECT_EQ (processor.presetName(), "Bus Glue");
+        EXPECT_EQ (processor.undoManager.getNumberOfUnitsTakenUpByStoredCommands(), historyBefore);
+    }
+
+    shown.clear();
+    const char invalidUtf8[] = "<KL24State name=\"\xff\xfe\"/>";
+    processor.setStateInformation (invalidUtf8, static_cast<int> (sizeof (invalidUtf8) - 1));
+    EXPECT_EQ (shown, juce::StringArray ("This is not an KL-24 preset."));
+    EXPECT_EQ (allValues(), before);
+    processor.showRefusedPreset = nullptr;
+}

@@ -165,6 +165,36 @@ TEST_F (PresetsEditorTest, ABrokenPresetFileShowsTheReasonAndLeavesSoundAndPage)
     EXPECT_EQ (editor->presetTitle(), "Good");
 }
 
+// A host applies one of the plug-in's LV2 or VST3 presets by handing its text over as the state.
+TEST_F (PresetsEditorTest, APresetAHostAppliesShowsAsALoadAndARefusedOneSaysWhy)
+{
+    const auto hand = [this] (const juce::String& text)
+    {
+        processor.setStateInformation (text.toRawUTF8(), static_cast<int> (text.getNumBytesAsUTF8()));
+        if (editor != nullptr)
+            timerPass (*editor);
+    };
+    setValue ("threshold", -12.0f);
+    processor.undoManager.clearUndoHistory();
+
+    hand (KL24Processor::factoryPresets()[4].embeddedXml);
+    EXPECT_EQ (editor->presetTitle(), "Bus Glue");
+    EXPECT_FLOAT_EQ (valueOf ("threshold"), -20.0f);
+    processor.undoEdit();
+    timerPass (*editor);
+    EXPECT_FLOAT_EQ (valueOf ("threshold"), -12.0f) << "one undo step takes the whole load back";
+    EXPECT_NE (editor->presetTitle(), "Bus Glue");
+    processor.redoEdit();
+
+    hand ("<KL24State schemaVersion=\"10\"><PARAM id=");
+    EXPECT_EQ (editor->readoutText(), "This is not an KL-24 preset.");
+    EXPECT_FLOAT_EQ (valueOf ("threshold"), -20.0f);
+
+    editor.reset();
+    hand ("<KL24State/>"); // refused with no editor to tell
+    EXPECT_FLOAT_EQ (valueOf ("threshold"), -20.0f);
+}
+
 TEST_F (PresetsEditorTest, StepButtonsLoadTheNeighbourAndShowIt)
 {
     editor->setPage (4);

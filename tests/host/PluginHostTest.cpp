@@ -1,4 +1,7 @@
 // Loads the built VST3 and LV2 through JUCE's own hosting, as a host application does.
+#include "HostPresets.h"
+#include "PluginProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -210,6 +213,128 @@ TEST_P (HostedPlugin, ProcessesMono)
         GTEST_SKIP() << name (GetParam()) << " hosting keeps the bundle's declared stereo ports";
     expectImpulseThrough ({ 1, 512 });
 }
+
+// The factory .vstpreset files as a VST3 host applies them: the component state of each file is
+// handed to the plug-in, which loads it as its editor loads that preset.
+class Vst3FactoryPresets : public HostedPlugin
+{
+protected:
+    std::vector<float> values() const
+    {
+        std::vector<float> result;
+        for (auto* p : plugin->getParameters())
+            result.push_back (p->getValue());
+        return result;
+    }
+
+    // Applies a .vstpreset as a VST3 host does: through the hosted instance's VST3 extensions.
+    bool applyPreset (const juce::MemoryBlock& bytes)
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { applied = client.setPreset (bytes); }
+            const juce::MemoryBlock& bytes;
+            bool applied = false;
+            explicit Visitor (const juce::MemoryBlock& b) : bytes (b) {}
+        } visitor { bytes };
+        plugin->getExtensions (visitor);
+        return visitor.applied;
+    }
+
+    static juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    // About a second of bursts at several levels through a prepared processor, in blocks of 512.
+    static juce::AudioBuffer<float> render (juce::AudioProcessor& processor)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> result (2, 94 * 512);
+        for (int start = 0; start < result.getNumSamples(); start += 512)
+        {
+            juce::AudioBuffer<float> block (std::max (2, processor.getTotalNumInputChannels()), 512);
+            block.clear();
+            for (int i = 0; i < 512; ++i)
+            {
+                const double t = (start + i) / 48000.0;
+                const double burst = std::exp (-30.0 * std::fmod (t, 0.25)) * (1.0 - 0.7 * std::floor (t * 4) / 4);
+                block.setSample (0, i, static_cast<float> (burst * std::sin (2 * juce::MathConstants<double>::pi * 150 * t)));
+                block.setSample (1, i, static_cast<float> (0.7 * burst * std::sin (2 * juce::MathConstants<double>::pi * 1900 * t)));
+            }
+            juce::MidiBuffer midi;
+            processor.processBlock (block, midi);
+            for (int c = 0; c < 2; ++c)
+                result.copyFrom (c, start, block, c, 0, 512);
+        }
+        processor.releaseResources();
+        return result;
+    }
+
+    // KL24_VST3_PRESETS in the environment points at installed presets instead of the build's.
+    const juce::File folder { juce::SystemStats::getEnvironmentVariable ("KL24_VST3_PRESETS", KL24_VST3_PRESETS) };
+};
+
+TEST_P (Vst3FactoryPresets, EachFileSetsTheParametersAndSoundOfItsPreset)
+{
+    ASSERT_TRUE (plugin->setBusesLayout (layout (juce::AudioChannelSet::stereo(), juce::AudioChannelSet::disabled())));
+    const auto& factory = KL24Processor::factoryPresets();
+    // Directly in the plug-in's folder: hosts do not look into sub-folders.
+    EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.vstpreset").size(), factory.size());
+
+    float worst = 0.0f;
+    for (const auto& preset : factory)
+    {
+        SCOPED_TRACE ((preset.category + "/" + preset.name).toStdString());
+        const auto file = folder.getChildFile (kl24::hostpresets::vstPresetPath (preset));
+        ASSERT_TRUE (file.existsAsFile()) << file.getFullPathName();
+        ASSERT_TRUE (applyPreset (bytesOf (file)));
+
+        KL24Processor reference;
+        juce::String error;
+        ASSERT_TRUE (reference.loadPreset (preset, error, nullptr)) << error;
+        const auto& expected = reference.getParameters();
+        for (auto* p : plugin->getParameters())
+            EXPECT_NEAR (p->getValue(), expected[p->getParameterIndex()]->getValue(), 1.0e-6f) << p->getName (64);
+
+        const auto hosted = render (*plugin);
+        const auto inProcess = render (reference);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < hosted.getNumSamples(); ++i)
+                worst = std::max (worst, std::abs (hosted.getSample (c, i) - inProcess.getSample (c, i)));
+    }
+    EXPECT_EQ (worst, 0.0f);
+}
+
+TEST_P (Vst3FactoryPresets, DamagedOrForeignFilesChangeNothing)
+{
+    const auto& factory = KL24Processor::factoryPresets();
+    const auto good = bytesOf (folder.getChildFile (kl24::hostpresets::vstPresetPath (factory[4])));
+    ASSERT_TRUE (applyPreset (good));
+    const auto before = values();
+
+    auto foreign = good;
+    std::memcpy (static_cast<char*> (foreign.getData()) + 8, "0123456789ABCDEF0123456789ABCDEF", 32);
+    const juce::MemoryBlock truncated (good.getData(), good.getSize() / 2);
+    EXPECT_FALSE (applyPreset (foreign)) << "another plug-in's preset";
+    EXPECT_FALSE (applyPreset (truncated));
+    EXPECT_EQ (values(), before);
+
+    // A well-formed file around preset text that does not load: the plug-in refuses the text.
+    const juce::String classId (static_cast<const char*> (good.getData()) + 8, 32);
+    for (const juce::String& text : { factory[0].embeddedXml.replace ("value=\"-24.0\"", "value=\"loud\""),
+                                     factory[0].embeddedXml.replace ("schemaVersion=\"9\"", "schemaVersion=\"99\""),
+                                     juce::String ("<?xml version=\"1.0\"?><OtherPluginState/>") })
+    {
+        ASSERT_NE (text, factory[0].embeddedXml);
+        applyPreset (kl24::hostpresets::vstPreset (text, classId));
+        EXPECT_EQ (values(), before);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Vst3, Vst3FactoryPresets, ::testing::Values (Format::vst3), [] (const auto& p) { return name (p.param); });
 
 INSTANTIATE_TEST_SUITE_P (Formats,
                           HostedPlugin,

@@ -9,7 +9,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 finish() { [ "$failures" -eq 0 ] || { echo "$failures check(s) failed" >&2; exit 1; }; echo "all checks passed"; }
 
 # The files a prefix should hold: expected-files.txt (plus the LICENSE when the source has one) and
-# the built bundles, whole. Usage: expected_files SOURCE_DIR BUILD_DIR
+# the built bundles and VST3 factory presets, whole. Usage: expected_files SOURCE_DIR BUILD_DIR
 expected_files() {
   local source="$1" artefacts
   artefacts="$2/KL24_artefacts/$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$2/CMakeCache.txt")"
@@ -18,14 +18,18 @@ expected_files() {
     [ ! -f "$source/LICENSE" ] || echo "share/doc/kl24-studio-compressor/LICENSE"
     listing "$artefacts/VST3" | sed 's|^|lib/vst3/|'
     listing "$artefacts/LV2" | sed 's|^|lib/lv2/|'
+    listing "$artefacts/VST3 Presets" | sed 's|^|share/vst3/presets/|'
   } | LC_ALL=C sort
 }
 
-# The files without which a bundle is no plug-in, in a prefix. Usage: check_bundles PREFIX
+# The files without which a bundle is no plug-in, and its factory presets, in a prefix.
+# Usage: check_bundles PREFIX
 check_bundles() {
   local vst3="$1/lib/vst3/KL-24 Studio Compressor.vst3" lv2="$1/lib/lv2/KL-24 Studio Compressor.lv2"
+  local presets="$1/share/vst3/presets/Tolvane Audio/KL-24 Studio Compressor"
   for file in "$vst3/Contents/$(uname -m)-linux/KL-24 Studio Compressor.so" "$vst3/Contents/Resources/moduleinfo.json" \
-              "$lv2/manifest.ttl" "$lv2/dsp.ttl" "$lv2/libKL-24 Studio Compressor.so"; do
+              "$lv2/manifest.ttl" "$lv2/dsp.ttl" "$lv2/presets.ttl" "$lv2/libKL-24 Studio Compressor.so" \
+              "$presets/Drums - Bus Glue.vstpreset" "$presets/Utility - Init.vstpreset"; do
     [ -s "$file" ] || fail "${file#"$1/"} is missing"
   done
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack, listed by dpkg-deb, unpacked into a temporary root, and the
 # plug-ins loaded from there by the lilv and JUCE host tests.
-# Usage: PackageTest.sh BUILD_DIR SOURCE_DIR LV2_HOST_TESTS JUCE_HOST_TESTS LV2_URI
+# Usage: PackageTest.sh BUILD_DIR SOURCE_DIR LV2_HOST_TESTS JUCE_HOST_TESTS LV2_URI LV2_PRESET_TESTS
 source "$(dirname "${BASH_SOURCE[0]}")/Common.sh"
-build="$1" source="$2" lv2_host_tests="$3" juce_host_tests="$4" lv2_uri="$5"
+build="$1" source="$2" lv2_host_tests="$3" juce_host_tests="$4" lv2_uri="$5" lv2_preset_tests="$6"
 
 (cd "$build" && cpack -G DEB -B "$work/out" > "$work/cpack.txt" 2>&1) || { cat "$work/cpack.txt" >&2; fail "cpack -G DEB failed"; finish; }
 deb="$(ls "$work"/out/*.deb)"
@@ -32,7 +32,10 @@ vst3="$root/usr/lib/vst3/KL-24 Studio Compressor.vst3"
 [ "$(LV2_PATH="$lv2" lv2ls)" = "$lv2_uri" ] || fail "lv2ls does not find the plug-in in the unpacked package"
 LV2_PATH="$lv2" "$lv2_host_tests" --gtest_brief=1 > "$work/lv2.txt" 2>&1 \
   || { cat "$work/lv2.txt" >&2; fail "the lilv host tests fail on the unpacked LV2"; }
-LV2_PATH="$lv2" KL24_VST3_BUNDLE="$vst3" "$juce_host_tests" --gtest_brief=1 > "$work/juce.txt" 2>&1 \
+LV2_PATH="$lv2" "$lv2_preset_tests" --gtest_brief=1 > "$work/lv2-presets.txt" 2>&1 \
+  || { cat "$work/lv2-presets.txt" >&2; fail "the lilv preset tests fail on the unpacked LV2"; }
+LV2_PATH="$lv2" KL24_VST3_BUNDLE="$vst3" KL24_VST3_PRESETS="$root/usr/share/vst3/presets/Tolvane Audio/KL-24 Studio Compressor" \
+  "$juce_host_tests" --gtest_brief=1 > "$work/juce.txt" 2>&1 \
   || { cat "$work/juce.txt" >&2; fail "the JUCE host tests fail on the unpacked VST3 and LV2"; }
 "$root/usr/bin/kl24-render" --seconds 1 > /dev/null || fail "the unpacked kl24-render does not run"
 finish

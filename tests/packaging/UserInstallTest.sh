@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # scripts/install.sh --user into a scratch home: files under ~/.local, links in ~/.vst3 and ~/.lv2
-# that hosts follow, and --uninstall leaves nothing of it behind.
+# (the VST3 factory presets in ~/.vst3/presets) that hosts follow, and --uninstall leaves nothing of it behind.
 # Usage: UserInstallTest.sh BUILD_DIR SOURCE_DIR LV2_URI
 source "$(dirname "${BASH_SOURCE[0]}")/Common.sh"
 build="$1" source="$2" lv2_uri="$3"
@@ -19,6 +19,10 @@ fi
   || fail "~/.vst3 does not link to the installed VST3"
 [ "$(readlink -f "$home/.lv2/KL-24 Studio Compressor.lv2")" = "$home/.local/lib/lv2/KL-24 Studio Compressor.lv2" ] \
   || fail "~/.lv2 does not link to the installed LV2"
+presets="Tolvane Audio/KL-24 Studio Compressor"
+[ "$(readlink -f "$home/.vst3/presets/$presets")" = "$home/.local/share/vst3/presets/$presets" ] \
+  || fail "~/.vst3/presets does not link to the installed factory presets"
+[ -f "$home/.vst3/presets/$presets/Drums - Bus Glue.vstpreset" ] || fail "no factory preset through ~/.vst3/presets"
 [ "$(LV2_PATH="$home/.lv2" lv2ls)" = "$lv2_uri" ] || fail "lv2ls does not find the plug-in through ~/.lv2"
 
 run_install --user > "$work/again.txt" || fail "installing a second time over the first failed"
