@@ -23,7 +23,7 @@ packages=(g++ clang cmake ninja-build pkg-config dpkg-dev ccache
   fonts-dejavu-core xvfb xauth lilv-utils liblilv-dev lv2-dev debian-archive-keyring
   locales libclang-rt-14-dev xz-utils
   libjack-jackd2-dev jackd2 xdotool imagemagick jalv x11-utils desktop-file-utils x42-plugins
-  help2man)
+  python3 python3-markdown help2man)
 # Node.js may come from elsewhere with its own npm; only ask Debian for it when absent.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
