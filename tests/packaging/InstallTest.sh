@@ -12,6 +12,8 @@ if ! diff -u <(expected_files "$source" "$build") <(listing "$prefix") > "$work/
 fi
 
 check_bundles "$prefix"
+/usr/bin/python3 "$here/ManualLinks.py" "$prefix/share/doc/kl24-studio-compressor/manual" >&2 \
+  || fail "the installed manual has pictures or links that lead nowhere"
 for program in kl24-render kl24-studio-compressor; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done
