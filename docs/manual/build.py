@@ -35,7 +35,7 @@ def manual(source: pathlib.Path, version: str) -> str:
         extensions=["toc", "tables", "fenced_code", "attr_list", "def_list"],
         extension_configs={"toc": {"toc_depth": "2-3"}},
     )
-    body = converter.convert(text)
+    body = converter.convert(text).replace("</h1>", '</h1>\n<p class="version">Version %s</p>' % html.escape(version), 1)
     nav = '<nav class="toc"><p class="toc-title">Contents</p>\n' + converter.toc + "</nav>\n"
     return PAGE.format(title="KL-24 Studio Compressor " + version + " manual",
                        body=nav + '<main>\n' + body + "\n</main>")
