@@ -145,3 +145,5 @@ get_target_property(_kl24_warning_flags kl24_warnings INTERFACE_COMPILE_OPTIONS)
 get_target_property(_juce_warning_flags juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
 set_source_files_properties(${_kl24_sources} TARGET_DIRECTORY KL24
     PROPERTIES COMPILE_OPTIONS "${_juce_warning_flags};${_kl24_warning_flags}")
+
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)
