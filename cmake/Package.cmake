@@ -7,13 +7,18 @@ set(CPACK_PACKAGE_VENDOR "Tolvane Audio")
 set(CPACK_PACKAGE_CONTACT "Tolvane Audio <support@tolvane.audio>")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://tolvane.audio")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Stereo compressor plug-in (VST3, LV2 and standalone)")
+# Debian shows the description as it is: lines within 80 columns.
 set(CPACK_PACKAGE_DESCRIPTION
-    "A stereo compressor that works from its own level or from an external sidechain key, with a
-4x oversampled colour stage (drive, warmth, air), a latency-aligned dry mix and a soft safety
-clip, processing in double precision at a constant latency of 32 samples. Includes the VST3 and
-LV2 plug-ins, the standalone application and kl24-render for offline rendering of audio files.")
+    "A stereo compressor that works from its own level or from an external
+sidechain key, with a 4x oversampled colour stage (drive, warmth, air), a
+latency-aligned dry mix and a soft safety clip, processing in double precision
+at a constant latency of 32 samples. Includes the VST3 and LV2 plug-ins, the
+standalone application and kl24-render for offline rendering of audio files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
-set(CPACK_STRIP_FILES ON)
+# The binaries are stripped when packaged and their symbols kept apart, in the package
+# kl24-studio-compressor-dbgsym (a .ddeb beside the .deb, under /usr/lib/debug/.build-id).
+set(CPACK_STRIP_FILES OFF)
+set(CPACK_DEBIAN_DEBUGINFO_PACKAGE ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tolvane Audio <support@tolvane.audio>")
@@ -22,3 +27,13 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 include(CPack)
+
+# The package's changelog, as Debian wants it for a package of its own making: changelog.gz in the
+# documentation folder, compressed without a time stamp so that builds are reproducible.
+configure_file("${CMAKE_SOURCE_DIR}/resources/linux/changelog" "${CMAKE_BINARY_DIR}/debian/changelog" @ONLY)
+add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/debian/changelog.gz"
+    COMMAND gzip -9nkf "${CMAKE_BINARY_DIR}/debian/changelog"
+    DEPENDS "${CMAKE_BINARY_DIR}/debian/changelog"
+    VERBATIM)
+add_custom_target(kl24_changelog ALL DEPENDS "${CMAKE_BINARY_DIR}/debian/changelog.gz")
+install(FILES "${CMAKE_BINARY_DIR}/debian/changelog.gz" DESTINATION "${KL24_DOC_DIR}")

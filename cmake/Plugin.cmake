@@ -80,6 +80,14 @@ foreach(format_and_map IN ITEMS "VST3|${KL24_VST3_EXPORTS}" "LV2|${KL24_LV2_EXPO
     set_property(TARGET KL24_${_format} APPEND PROPERTY LINK_DEPENDS "${_map}")
 endforeach()
 
+# The application's own entry point (source/standalone): it answers --help and --version before
+# JUCE starts, and its help text is what the manual page is made from (cmake/ManPages.cmake).
+target_compile_definitions(KL24_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
+target_sources(KL24_Standalone PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/source/standalone/CommandLine.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/source/standalone/StandaloneMain.cpp")
+target_include_directories(KL24_Standalone PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/source")
+
 # The project's licence and the fonts' licence (SIL Open Font License 1.1) travel inside every
 # built artefact, beside the fonts embedded in its binary.
 set(KL24_FONT_LICENCE "${KL24_FONT_DIR}/LICENSE.txt")
@@ -137,3 +145,5 @@ get_target_property(_kl24_warning_flags kl24_warnings INTERFACE_COMPILE_OPTIONS)
 get_target_property(_juce_warning_flags juce::juce_recommended_warning_flags INTERFACE_COMPILE_OPTIONS)
 set_source_files_properties(${_kl24_sources} TARGET_DIRECTORY KL24
     PROPERTIES COMPILE_OPTIONS "${_juce_warning_flags};${_kl24_warning_flags}")
+
+include(${CMAKE_CURRENT_LIST_DIR}/Precompiled.cmake)

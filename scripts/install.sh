@@ -67,7 +67,7 @@ if [ "$uninstall" -eq 1 ]; then
 fi
 
 [ -f "$build/CMakeCache.txt" ] || fail "no build in $build: run scripts/build.sh first."
-cmake --build "$build" --target KL24_VST3 KL24_LV2 KL24_Standalone kl24-render >/dev/null \
+cmake --build "$build" --target kl24_demo >/dev/null \
   || fail "the build in $build failed; run scripts/build.sh to see why."
 "${sudo_cmd[@]}" cmake --install "$build" --prefix "$prefix" >/dev/null
 "${sudo_cmd[@]}" install -m 644 "$build/install_manifest.txt" "$manifest"
@@ -76,6 +76,7 @@ echo "  $prefix/lib/vst3/$bundle.vst3"
 echo "  $prefix/lib/lv2/$bundle.lv2 (with its factory presets)"
 echo "  $prefix/share/vst3/presets/$presets (the VST3 factory presets)"
 echo "  $prefix/bin/$package, $prefix/bin/kl24-render"
+echo "  $prefix/share/doc/$package/manual/index.html, the manual"
 
 if [ "$user" -eq 1 ]; then
   # Hosts look for user plug-ins in ~/.vst3 and ~/.lv2, not under ~/.local.

@@ -9,6 +9,9 @@ export CCACHE_BASEDIR="$(dirname "$root")" CCACHE_NOHASHDIR=1
 jobs="${KL24_JOBS:-$(nproc)}"
 
 [ -f "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build" -j "$jobs" --target KL24_VST3 KL24_LV2 KL24_Standalone kl24-render
+# The package holds the plug-ins, the programs, the manual and the manual pages: what the main
+# job builds.
+cmake --build "$build" -j "$jobs" --target kl24_demo
 (cd "$build" && cpack -G DEB)
 echo "Package: $(ls -t "$build"/kl24-studio-compressor_*.deb | head -n 1)"
+echo "Symbols: $(ls -t "$build"/kl24-studio-compressor-dbgsym_*.ddeb | head -n 1)"

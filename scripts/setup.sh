@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks and prepares the pinned JUCE tree and fonts
 # in a cache outside the repository. Safe to run again: finished steps are skipped.
+# Usage: setup.sh [--tests]
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -22,7 +23,10 @@ packages=(g++ clang cmake ninja-build pkg-config dpkg-dev ccache
   zlib1g-dev libflac-dev libvorbis-dev libogg-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth lilv-utils liblilv-dev lv2-dev debian-archive-keyring
   locales libclang-rt-14-dev xz-utils
-  libjack-jackd2-dev jackd2 xdotool imagemagick jalv x11-utils desktop-file-utils x42-plugins)
+  libjack-jackd2-dev jackd2 xdotool imagemagick jalv x11-utils desktop-file-utils x42-plugins
+  python3 python3-markdown help2man)
+# With --tests (scripts/test.sh), also what only the tests use.
+[ "${1:-}" != "--tests" ] || packages+=(lintian)
 # Node.js may come from elsewhere with its own npm; only ask Debian for it when absent.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

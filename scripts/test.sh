@@ -4,7 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 
-bash scripts/setup.sh
+bash scripts/setup.sh --tests
 export CCACHE_BASEDIR="$(dirname "$root")" CCACHE_NOHASHDIR=1
 jobs="${KL24_JOBS:-$(nproc)}"
 

@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "Parameters.h"
 #include "ValueText.h"
+#include "editor/HelpAddress.h"
 #include "editor/PanelLayout.h"
 #include "editor/Tips.h"
 #include "editor/screen/Geometry.h"
@@ -118,7 +119,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
                                                   { "Support", "SUPPORT", "/support" } };
     for (size_t i = 0; i < helpLinks.size(); ++i)
     {
-        const juce::URL address (juce::String (makerSite) + "/plugins/kl-24" + linkNames[i][2]);
+        const auto address = kl24::help::addressFor (linkNames[i][0], juce::URL (juce::String (makerSite) + "/plugins/kl-24" + linkNames[i][2]));
         helpLinks[i] = std::make_unique<kl24::screen::ScreenLink> (linkNames[i][0], linkNames[i][1], address);
         helpLinks[i]->font = kl24::screen::utilityFont (9.5f);
         helpLinks[i]->setTooltip (kl24::tips::lookup (linkNames[i][0]));

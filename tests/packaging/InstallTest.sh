@@ -12,9 +12,17 @@ if ! diff -u <(expected_files "$source" "$build") <(listing "$prefix") > "$work/
 fi
 
 check_bundles "$prefix"
+/usr/bin/python3 "$here/ManualLinks.py" "$prefix/share/doc/kl24-studio-compressor/manual" >&2 \
+  || fail "the installed manual has pictures or links that lead nowhere"
 for program in kl24-render kl24-studio-compressor; do
   [ -x "$prefix/bin/$program" ] || fail "$program is not executable"
 done
+# The application answers --help and --version on a terminal without a display, as its manual page needs.
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kl24-studio-compressor" --version)" = "kl24-studio-compressor $version" ] \
+  || fail "kl24-studio-compressor --version does not print its version"
+env -u DISPLAY -u WAYLAND_DISPLAY "$prefix/bin/kl24-studio-compressor" --help | head -n 1 | grep -q "^Usage: kl24-studio-compressor" \
+  || fail "kl24-studio-compressor --help does not print its usage"
 "$prefix/bin/kl24-render" --seconds 1 --preset "Drums/Bus Glue" -o "$work/loop.wav" > "$work/render.txt" \
   || fail "the installed kl24-render does not render: $(cat "$work/render.txt")"
 

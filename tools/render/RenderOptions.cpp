@@ -6,9 +6,15 @@ namespace kl24::render
 {
 juce::String usage()
 {
-    return "usage: kl24-render [INPUT] [-o OUTPUT.wav] [options]\n"
-           "       kl24-render INPUT... -o FOLDER [options]\n"
+    return "Usage: kl24-render [INPUT] [-o OUTPUT.wav] [OPTION]...\n"
+           "  or:  kl24-render INPUT... -o FOLDER [OPTION]...\n"
+           "Render audio files through the KL-24 Studio Compressor, offline, with the plug-in's own\n"
+           "processor. Without an input it renders a generated drum-and-bass loop and prints its levels.\n"
+           "\n"
+           "Arguments:\n"
            "  INPUT                 WAV, AIFF, FLAC or Ogg Vorbis; without it a generated drum-and-bass loop\n"
+           "\n"
+           "Options:\n"
            "  -o, --output FILE     write the processed audio as 32-bit float WAV (latency removed);\n"
            "                        with several inputs, or naming a folder, the folder for NAME.wav of each\n"
            "  --output-dir FOLDER   write NAME.wav of each input into FOLDER (made if missing)\n"
@@ -22,7 +28,23 @@ juce::String usage()
            "  --block N             block size in samples (default 512)\n"
            "  --rate HZ             sample rate of the generated signal (default 48000)\n"
            "  --seconds S           length of the generated signal (default 8)\n"
-           "  --gr-plot FILE.png    draw gain reduction and levels over time\n";
+           "  --gr-plot FILE.png    draw gain reduction and levels over time\n"
+           "  -h, --help            show this help and exit\n"
+           "\n"
+           "Parameter identifiers for --set: threshold, ratio, attack, release, knee, makeup,\n"
+           "sidechainHPF, bypass, drive, contour, air, sidechainGain, sidechainSource, warmth, output,\n"
+           "adaptiveRecovery, inputTrim, mix, link, safetyClip, smoothPeak, driveComp, sidechainSlope.\n"
+           "\n"
+           "Examples:\n"
+           "  kl24-render mix.wav -o mix-compressed.wav --set threshold=\"-18 dB\" --set ratio=4:1\n"
+           "  kl24-render mix.wav -o glued.wav --preset \"Drums/Bus Glue\" --gr-plot gr.png\n"
+           "  kl24-render vocal.wav -s kick.wav -o ducked.wav --set sidechainSource=External\n"
+           "  kl24-render stems/*.wav -o rendered/ --preset \"Drums/Bus Glue\"\n"
+           "\n"
+           "Inputs are never changed; an output that would land on an input is refused. With several\n"
+           "inputs the files are rendered at once, one per core, and the exit status is 1 if any failed.\n"
+           "\n"
+           "Report bugs to <support@tolvane.audio>.\n";
 }
 
 namespace
