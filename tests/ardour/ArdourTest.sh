@@ -10,6 +10,8 @@
 #   reopen      saved, closed and reopened twice, the session exports the same audio each time
 #   automation  threshold automation in Play mode moves the gain reduction
 #   preset      a factory preset applied through Ardour exports what kl24-render --preset renders
+#               (in ctest for the LV2 only: Ardour 7.3 deadlocks applying any VST3 preset file,
+#               see CMakeLists.txt)
 #   sidechain   a second track routed into the sidechain input (Ardour's sidechain routing, set up
 #               through its Lua) keys the compression as kl24-render -s does; with the key silent
 #               nothing is compressed
