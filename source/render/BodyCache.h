@@ -83,6 +83,9 @@ public:
     /** Adds an image and drops least recently used sizes that are not current while over budget. */
     void insert (const Key& key, const juce::Image& image);
 
+    /** Whether the background thread has nothing left to do: no body to make, no file to write. */
+    bool idle() const;
+
     /** Whether any image of that style and size is held. */
     bool hasSize (SizeKey sizeKey) const;
 

@@ -27,6 +27,12 @@ void BodyCache::setBackgroundShare (double share)
     backgroundShare = std::clamp (share, 0.001, 1.0);
 }
 
+bool BodyCache::idle() const
+{
+    const std::scoped_lock hold (cacheLock);
+    return ! workerRunning && pendingWrites.empty() && requested.empty() && queued.empty();
+}
+
 void BodyCache::warmLocked (Style style, int size, int phase)
 {
     if (! warming.insert ({ style, size }).second)
