@@ -120,6 +120,15 @@ void KL24Editor::timerCallback()
     {
         note (meters.repaintGainReduction());
     }
+    else if (pages.page() == kl24::PageModel::dynamics)
+    {
+        // The curve page is still unless a reading or a setting moved: repaint only what changed.
+        for (const auto& changed : dynamicsView.liveChange())
+        {
+            repaint (changed.expanded (4));
+            note (changed.expanded (4));
+        }
+    }
     else if (pages.page() <= kl24::PageModel::character)
     {
         dynamicsView.repaint();
