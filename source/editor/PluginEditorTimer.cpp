@@ -129,9 +129,16 @@ void KL24Editor::timerCallback()
             note (changed.expanded (4));
         }
     }
-    else if (pages.page() <= kl24::PageModel::character)
+    else if (pages.page() == kl24::PageModel::sidechain)
     {
-        dynamicsView.repaint();
+        if (meters.sidechainPageChanged())
+        {
+            repaint (kl24::screen::area.expanded (4));
+            note (kl24::screen::area.expanded (4));
+        }
+    }
+    else if (pages.page() == kl24::PageModel::character)
+    {
         repaint (kl24::screen::area.expanded (4));
         note (kl24::screen::area.expanded (4));
     }
