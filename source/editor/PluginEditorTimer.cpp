@@ -139,8 +139,11 @@ void KL24Editor::timerCallback()
     }
     else if (pages.page() == kl24::PageModel::character)
     {
-        repaint (kl24::screen::area.expanded (4));
-        note (kl24::screen::area.expanded (4));
+        if (colourView.takePictureChange())
+        {
+            repaint (kl24::screen::area.expanded (4));
+            note (kl24::screen::area.expanded (4));
+        }
     }
 
     // 16. Peak meter segments.

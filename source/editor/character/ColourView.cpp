@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -170,6 +171,7 @@ bool ColourView::takeCapture (float dt, const tolvane::dynamics::ScopeCapture* n
 
     if (newCapture != &capture)
         capture = *newCapture; // keeps the preallocated capacity
+    captures += 1.0;
     const float elapsed = std::min (sinceCapture + dt, 1.0e6f);
     const auto available = static_cast<std::int32_t> (std::min (capture.clean.size(), capture.coloured.size()));
     const int n = std::clamp (capture.length, std::int32_t { 0 }, available);
@@ -264,7 +266,26 @@ void ColourView::advance (float seconds, std::span<const tolvane::dynamics::Driv
 
     const bool force = takeCapture (dt, newCapture);
     updateReadout (dt, force);
-    repaint();
+
+    const auto inputs = pictureInputs();
+    if (inputs != seenInputs)
+    {
+        seenInputs = inputs;
+        pictureChanged = true;
+        repaint();
+    }
+}
+
+std::array<double, 11> ColourView::pictureInputs() const noexcept
+{
+    const auto& r = processor.reader;
+    return { waveValid ? 1.0 : 0.0, scale, shade, bypassed ? 1.0 : 0.0, signal ? 1.0 : 0.0, atFloor ? 1.0 : 0.0,
+             shownAmount, static_cast<double> (litSegments()), r.drive->load(), r.warmth->load(), captures };
+}
+
+bool ColourView::takePictureChange() noexcept
+{
+    return std::exchange (pictureChanged, false);
 }
 
 //==============================================================================
