@@ -22,7 +22,7 @@ packages=(g++ clang cmake ninja-build pkg-config dpkg-dev ccache
   zlib1g-dev libflac-dev libvorbis-dev libogg-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core xvfb xauth lilv-utils liblilv-dev lv2-dev debian-archive-keyring
   locales libclang-rt-14-dev xz-utils
-  libjack-jackd2-dev jackd2 xdotool imagemagick jalv x11-utils desktop-file-utils x42-plugins)
+  libjack-jackd2-dev jackd2 xdotool imagemagick jalv x11-utils desktop-file-utils x42-plugins zam-plugins)
 # Node.js may come from elsewhere with its own npm; only ask Debian for it when absent.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 
