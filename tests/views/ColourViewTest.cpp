@@ -459,6 +459,18 @@ TEST_F (ColourViewTest, ThePictureChangesOnlyWithWhatItShows)
     EXPECT_TRUE (view->takePictureChange()) << "a new capture";
     EXPECT_FALSE (view->takePictureChange()) << "taken once";
 
+    const auto another = sineCapture (200, 0.25f, 0.01f);
+    feed (frames (0.125, 0.0, 1), 1.0f / 30.0f, &another);
+    EXPECT_TRUE (view->takePictureChange()) << "another wave";
+
+    // Silent captures after the wave has faded draw nothing new.
+    const auto silent = sineCapture (200, 0.0f, 0.0f);
+    for (int i = 0; i < 400; ++i)
+        feed (frames (0.0, 0.0, 1), 1.0f / 30.0f, &silent);
+    view->takePictureChange();
+    feed (frames (0.0, 0.0, 1), 1.0f / 30.0f, &silent);
+    EXPECT_FALSE (view->takePictureChange()) << "silence";
+
     set ("drive", 30.0f);
     feed ({}, 1.0f / 30.0f);
     EXPECT_TRUE (view->takePictureChange()) << "the transfer curve follows the drive";

@@ -29,6 +29,24 @@ double finitePower (double value) noexcept { return std::isfinite (value) && val
 float finiteSample (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
 // The drive stage's static curve (no DC tracking, no oversampling) for drive and warmth as 0..1.
+// A fingerprint of what the wave display draws from a capture: equal captures draw the same.
+std::uint64_t waveHash (const tolvane::dynamics::ScopeCapture& c) noexcept
+{
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h] (const void* data, std::size_t bytes)
+    {
+        const auto* p = static_cast<const unsigned char*> (data);
+        for (std::size_t i = 0; i < bytes; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const auto n = static_cast<std::size_t> (std::max (c.length, std::int32_t { 0 }));
+    mix (&c.length, sizeof c.length);
+    mix (&c.triggered, sizeof c.triggered);
+    mix (c.clean.data(), std::min (n, c.clean.size()) * sizeof (float));
+    mix (c.coloured.data(), std::min (n, c.coloured.size()) * sizeof (float));
+    return h;
+}
+
 struct ShapeCurve
 {
     ShapeCurve (double driveAmount, double warmthAmount) noexcept
@@ -171,7 +189,6 @@ bool ColourView::takeCapture (float dt, const tolvane::dynamics::ScopeCapture* n
 
     if (newCapture != &capture)
         capture = *newCapture; // keeps the preallocated capacity
-    captures += 1.0;
     const float elapsed = std::min (sinceCapture + dt, 1.0e6f);
     const auto available = static_cast<std::int32_t> (std::min (capture.clean.size(), capture.coloured.size()));
     const int n = std::clamp (capture.length, std::int32_t { 0 }, available);
@@ -181,6 +198,8 @@ bool ColourView::takeCapture (float dt, const tolvane::dynamics::ScopeCapture* n
         capture.clean[static_cast<std::size_t> (i)] = finiteSample (capture.clean[static_cast<std::size_t> (i)]);
         capture.coloured[static_cast<std::size_t> (i)] = finiteSample (capture.coloured[static_cast<std::size_t> (i)]);
     }
+
+    captureHash = waveHash (capture);
 
     if (bypassed)
     {
@@ -276,11 +295,14 @@ void ColourView::advance (float seconds, std::span<const tolvane::dynamics::Driv
     }
 }
 
-std::array<double, 11> ColourView::pictureInputs() const noexcept
+std::array<double, 12> ColourView::pictureInputs() const noexcept
 {
     const auto& r = processor.reader;
-    return { waveValid ? 1.0 : 0.0, scale, shade, bypassed ? 1.0 : 0.0, signal ? 1.0 : 0.0, atFloor ? 1.0 : 0.0,
-             shownAmount, static_cast<double> (litSegments()), r.drive->load(), r.warmth->load(), captures };
+    // The traces are drawn only above this scale, so a scale decaying below it changes nothing.
+    const double shownScale = scale > 0.000001f ? scale : 0.0f;
+    return { waveValid ? 1.0 : 0.0, shownScale, shade, bypassed ? 1.0 : 0.0, signal ? 1.0 : 0.0, atFloor ? 1.0 : 0.0,
+             shownAmount, static_cast<double> (litSegments()), r.drive->load(), r.warmth->load(),
+             static_cast<double> (captureHash >> 32), static_cast<double> (captureHash & 0xffffffffu) };
 }
 
 bool ColourView::takePictureChange() noexcept

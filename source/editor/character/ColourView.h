@@ -84,7 +84,7 @@ private:
     bool takeCapture (float dt, const tolvane::dynamics::ScopeCapture* newCapture);
     void updateReadout (float dt, bool force) noexcept;
     const juce::String& percentText (int percent) const;
-    std::array<double, 11> pictureInputs() const noexcept;
+    std::array<double, 12> pictureInputs() const noexcept;
 
     KL24Processor& processor;
     juce::Font font { juce::FontOptions (12.5f) };
@@ -106,9 +106,9 @@ private:
     bool bypassed = false;
     bool atFloor = true;
 
-    // What the last picture was drawn from; captures counts the captures taken, so that a new wave shows.
-    std::array<double, 11> seenInputs {};
-    double captures = 0.0;
+    // What the last picture was drawn from; captureHash stands for the wave on show.
+    std::array<double, 12> seenInputs {};
+    std::uint64_t captureHash = 0;
     bool pictureChanged = true;
 
     // Preallocated so that advance() and paint() do not allocate.
