@@ -120,11 +120,30 @@ void KL24Editor::timerCallback()
     {
         note (meters.repaintGainReduction());
     }
-    else if (pages.page() <= kl24::PageModel::character)
+    else if (pages.page() == kl24::PageModel::dynamics)
     {
-        dynamicsView.repaint();
-        repaint (kl24::screen::area.expanded (4));
-        note (kl24::screen::area.expanded (4));
+        // The curve page is still unless a reading or a setting moved: repaint only what changed.
+        for (const auto& changed : dynamicsView.liveChange())
+        {
+            repaint (changed.expanded (4));
+            note (changed.expanded (4));
+        }
+    }
+    else if (pages.page() == kl24::PageModel::sidechain)
+    {
+        if (meters.sidechainPageChanged())
+        {
+            repaint (kl24::screen::area.expanded (4));
+            note (kl24::screen::area.expanded (4));
+        }
+    }
+    else if (pages.page() == kl24::PageModel::character)
+    {
+        if (colourView.takePictureChange())
+        {
+            repaint (kl24::screen::area.expanded (4));
+            note (kl24::screen::area.expanded (4));
+        }
     }
     else if (pages.page() == kl24::PresetPage::pageIndex)
     {

@@ -66,6 +66,7 @@ juce::Image BodyCache::get (Style style, int size, int phase)
                     if (const auto found = images.find ({ style, size, neighbour }); found != images.end())
                     {
                         warmLocked (style, size, phase);
+                        requestLocked (key);
                         return found->second;
                     }
                 }
@@ -89,6 +90,7 @@ juce::Image BodyCache::get (Style style, int size, int phase)
         {
             const auto image = *nearest;
             warmLocked (style, size, phase);
+            requestLocked (key);
             return image;
         }
     }
@@ -99,57 +101,6 @@ juce::Image BodyCache::get (Style style, int size, int phase)
     insertLocked (key, image);
     warmLocked (style, size, phase);
     return image;
-}
-
-void BodyCache::warm (Style style, int size, int phase)
-{
-    const std::scoped_lock hold (cacheLock);
-    warmLocked (style, size, phase);
-}
-
-void BodyCache::warmLocked (Style style, int size, int phase)
-{
-    if (! warming.insert ({ style, size }).second)
-        return;
-
-    if (style != Style::fluted)
-    {
-        pool.addJob ([this, key = Key { style, size, 0 }] { runWarmJob (key); });
-        return;
-    }
-
-    // Nearest phases first: phase, phase + 1, phase - 1, phase + 2, ... up to phase + 45.
-    std::set<int> scheduled;
-    for (int i = 0; i <= phaseCount / 2; ++i)
-    {
-        for (const int p : { (phase + i) % phaseCount, (phase - i + phaseCount) % phaseCount })
-            if (scheduled.insert (p).second)
-                pool.addJob ([this, key = Key { style, size, p }] { runWarmJob (key); });
-    }
-}
-
-void BodyCache::runWarmJob (const Key& key)
-{
-    {
-        const std::scoped_lock hold (cacheLock);
-        if (lastSize[styleIndex (key.style)] != key.size)
-        {
-            warming.erase ({ key.style, key.size });
-            return;
-        }
-        if (images.count (key) > 0)
-            return;
-    }
-
-    const auto image = loadOrRender (key.style, key.size, key.phase, false);
-    if (! image.isValid())
-        return;
-
-    {
-        const std::scoped_lock hold (cacheLock);
-        insertLocked (key, image);
-    }
-    ++generation;
 }
 
 juce::Image BodyCache::loadOrRender (Style style, int size, int phase, bool foreground)
@@ -166,7 +117,11 @@ juce::Image BodyCache::loadOrRender (Style style, int size, int phase, bool fore
     if (image.isValid() && file != juce::File())
     {
         if (foreground)
-            pool.addJob ([file, image] { writeBody (file, image); });
+        {
+            const std::scoped_lock hold (cacheLock);
+            pendingWrites.emplace_back (file, image);
+            startWorkerLocked();
+        }
         else
             writeBody (file, image);
     }

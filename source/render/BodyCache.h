@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -46,6 +47,9 @@ public:
     /** One flute period in radians, as the phases count it. */
     static constexpr float flutePeriod = 0.62831855f;
 
+    /** The share of the background thread's time spent on bodies no paint has asked for yet. */
+    static constexpr double defaultBackgroundShare = 0.05;
+
     /** The shared cache: real bodies, stored under the current cache root. */
     BodyCache();
 
@@ -66,12 +70,21 @@ public:
     /** Schedules background rendering of every phase of (style, size), nearest phases first. */
     void warm (Style style, int size, int phase);
 
+    /** Sets the share (above 0, up to 1) of the background thread's time spent on bodies that no
+        paint has asked for: after each, the thread rests so that a fresh cache fills without
+        holding a core. Bodies a paint asked for (get() showing a stand-in) are made first and
+        without rest. */
+    void setBackgroundShare (double share);
+
     /** Reads a fluted body from disk or renders the body; a foreground render is written to disk
         by a background job. */
     juce::Image loadOrRender (Style style, int size, int phase, bool foreground);
 
     /** Adds an image and drops least recently used sizes that are not current while over budget. */
     void insert (const Key& key, const juce::Image& image);
+
+    /** Whether the background thread has nothing left to do: no body to make, no file to write. */
+    bool idle() const;
 
     /** Whether any image of that style and size is held. */
     bool hasSize (SizeKey sizeKey) const;
@@ -96,7 +109,10 @@ private:
     void warmLocked (Style style, int size, int phase);
     void insertLocked (const Key& key, const juce::Image& image);
     bool hasSizeLocked (SizeKey sizeKey) const;
-    void runWarmJob (const Key& key);
+    void requestLocked (const Key& key);
+    void startWorkerLocked();
+    void runWorker();
+    bool restAfter (double renderMilliseconds);
 
     const juce::File root;
     const RenderFunction render;
@@ -108,6 +124,15 @@ private:
     std::uint64_t useCounter = 0;
     std::int64_t cachedBytes = 0;
     std::set<SizeKey> warming;
+
+    // The background thread's work, in this order: files to write, bodies a paint is showing a
+    // stand-in for (newest first), then the warm-up order.
+    std::deque<std::pair<juce::File, juce::Image>> pendingWrites;
+    std::deque<Key> requested;
+    std::deque<Key> queued;
+    bool workerRunning = false;
+    double backgroundShare = defaultBackgroundShare;
+    juce::WaitableEvent wake;
 
     std::mutex diskLock;
     juce::File diskFolder;

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -133,6 +135,63 @@ TEST (SidechainPage, HistoryTraceClipsAtTheFootOfItsGrid)
     const Case cases[] = { { 0.0f, top }, { 15.0f, top + 23 }, { 30.0f, top + 46 }, { 45.0f, top + 46 }, { 300.0f, top + 46 } };
     for (const auto& c : cases)
         EXPECT_NEAR (traceRow (draw (c.entry)), c.row, 1) << c.entry;
+}
+
+TEST (SidechainPage, ThePictureWatchSeesAChangeExactlyWhenThePictureChanges)
+{
+    std::array<float, 128> trace {};
+    SidechainPageState state;
+    state.history = [&trace] (size_t i) { return trace[i]; };
+    const auto draw = [&]
+    {
+        juce::Image image (juce::Image::RGB, 760, 200, true);
+        juce::Graphics g (image);
+        g.fillAll (juce::Colours::white);
+        paintSidechainPage (g, ScreenText(), state);
+        return image;
+    };
+    const auto same = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+        return true;
+    };
+
+    SidechainPicture watch;
+    EXPECT_TRUE (watch.changed (state)) << "the first look";
+    auto shown = draw();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const Step steps[] {
+        { "nothing", [] {} },
+        { "a trace entry", [&] { trace[60] = 10.0f; } },
+        { "a trace entry below the grid's foot", [&] { trace[60] = 40.0f; } },
+        { "further below it", [&] { trace[60] = 45.0f; } },
+        { "the lamp", [&] { state.keyLamp = 0.5f; } },
+        { "the lamp past full", [&] { state.keyLamp = 1.2f; } },
+        { "further past full", [&] { state.keyLamp = 1.5f; } },
+        { "a key level", [&] { state.keyLevel = -20.0f; } },
+        { "the key level within its tenth", [&] { state.keyLevel = -20.04f; } },
+        { "the key level below -90 dB", [&] { state.keyLevel = -95.0f; } },
+        { "further below", [&] { state.keyLevel = -120.0f; } },
+        { "the reduction within its tenth", [&] { state.gainReduction = 0.02f; } },
+        { "the reduction", [&] { state.gainReduction = 3.3f; } },
+        { "an external key", [&] { state.external = true; } },
+        { "a routed sidechain", [&] { state.sidechainActive = true; } },
+    };
+    for (const auto& step : steps)
+    {
+        step.apply();
+        const auto now = draw();
+        EXPECT_EQ (watch.changed (state), ! same (shown, now)) << step.what;
+        shown = now;
+    }
 }
 } // namespace
 

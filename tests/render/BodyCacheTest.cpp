@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -275,5 +276,130 @@ TEST_F (BodyCacheTest, DestructionStopsARunningRender)
 
     cache.reset();
     EXPECT_EQ (outcome.load(), 0);
+}
+// A blank-body renderer that logs the phases it is asked for, taking a while for each body
+// made off the test thread.
+class PhaseLog
+{
+public:
+    explicit PhaseLog (int milliseconds = 0) : delay (milliseconds) {}
+
+    BodyCache::RenderFunction function()
+    {
+        return [this] (Style, int size, float angle) {
+            if (std::this_thread::get_id() != testThread)
+                juce::Thread::sleep (delay);
+            const std::scoped_lock hold (lock);
+            log.push_back ({ size, juce::roundToInt (angle * BodyCache::phaseCount / BodyCache::flutePeriod) });
+            return juce::Image (juce::Image::ARGB, size, size, true);
+        };
+    }
+
+    /** (size, phase) of every render so far, in order. */
+    std::vector<std::pair<int, int>> calls() const
+    {
+        const std::scoped_lock hold (lock);
+        return log;
+    }
+
+    int countOfSize (int size) const
+    {
+        int n = 0;
+        for (const auto& c : calls())
+            n += c.first == size ? 1 : 0;
+        return n;
+    }
+
+private:
+    const int delay;
+    const std::thread::id testThread = std::this_thread::get_id();
+    mutable std::mutex lock;
+    std::vector<std::pair<int, int>> log;
+};
+
+// The phases of size 24 made so far, in order.
+std::vector<int> phasesMade (const PhaseLog& log)
+{
+    std::vector<int> made;
+    for (const auto& [size, phase] : log.calls())
+        if (size == 24)
+            made.push_back (phase);
+    return made;
+}
+
+TEST_F (BodyCacheTest, BodiesAPaintAskedForComeBeforeTheWarmUpOrderNewestFirst)
+{
+    // 20 ms per body at a share of 0.001: the warm-up rests about 20 s after each body.
+    PhaseLog phases (20);
+    BodyCache cache (root.get(), phases.function());
+    cache.setBackgroundShare (0.001);
+
+    ASSERT_TRUE (cache.get (Style::fluted, 24, 0).isValid());
+    EXPECT_EQ (cache.get (Style::fluted, 24, 50).getWidth(), 24); // stand-ins while they are made
+    EXPECT_EQ (cache.get (Style::fluted, 24, 70).getWidth(), 24);
+    ASSERT_TRUE (eventually ([&] { return phasesMade (phases).size() >= 4; }));
+
+    // Phase 0 on this thread, perhaps phase 1 of the warm-up already under way, then 70 and 50.
+    const auto made = phasesMade (phases);
+    EXPECT_EQ (made[0], 0);
+    const auto at70 = std::find (made.begin(), made.end(), 70) - made.begin();
+    ASSERT_LE (at70, 2);
+    ASSERT_LT (at70 + 1, static_cast<std::ptrdiff_t> (made.size()));
+    EXPECT_EQ (made[static_cast<std::size_t> (at70 + 1)], 50);
+}
+
+TEST_F (BodyCacheTest, TheWarmUpRestsBetweenBodiesAndARequestEndsTheRest)
+{
+    // 50 ms per body at a share of 0.001 is a rest of about 50 s after each warm-up body.
+    PhaseLog phases (50);
+    auto cache = std::make_unique<BodyCache> (root.get(), phases.function());
+    cache->setBackgroundShare (0.001);
+
+    ASSERT_TRUE (cache->get (Style::fluted, 24, 0).isValid());
+    ASSERT_TRUE (eventually ([&] { return phases.countOfSize (24) >= 2; })); // phase 1, then the rest
+    EXPECT_EQ (cache->get (Style::fluted, 24, 40).getWidth(), 24);
+    ASSERT_TRUE (eventually ([&] { return cache->hasSize ({ Style::fluted, 24 }) && phases.countOfSize (24) >= 3; }));
+
+    const auto made = phasesMade (phases);
+    ASSERT_GE (made.size(), 3u);
+    EXPECT_EQ (made[0], 0);
+    EXPECT_EQ (made[1], 1);
+    EXPECT_EQ (made[2], 40);
+    // At most one more warm-up body (phase 89) follows before the next rest.
+    EXPECT_LE (made.size(), 4u);
+
+    cache.reset(); // ends the rest at once
+}
+
+TEST_F (BodyCacheTest, APartialSetOnDiskIsCompletedAndOnlyTheMissingPhasesAreRendered)
+{
+    {
+        PhaseLog first;
+        BodyCache cache (root.get(), first.function());
+        for (int phase = 0; phase < BodyCache::phaseCount; phase += 2)
+            BodyCache::writeBody (cache.diskFile (24, phase), juce::Image (juce::Image::ARGB, 24, 24, true));
+    }
+
+    PhaseLog phases;
+    BodyCache cache (root.get(), phases.function());
+    cache.setBackgroundShare (1.0);
+    ASSERT_TRUE (cache.get (Style::fluted, 24, 0).isValid());
+    ASSERT_TRUE (eventually ([&] {
+        for (int phase = 0; phase < BodyCache::phaseCount; ++phase)
+            if (! cache.diskFile (24, phase).existsAsFile())
+                return false;
+        return true;
+    }));
+    ASSERT_TRUE (eventually ([&] { return phases.countOfSize (24) >= BodyCache::phaseCount / 2; }));
+    juce::Thread::sleep (50);
+
+    for (const auto& [size, phase] : phases.calls())
+    {
+        if (size == 24)
+        {
+            EXPECT_EQ (phase % 2, 1) << "phase " << phase << " was on disk";
+        }
+    }
+    EXPECT_EQ (phases.countOfSize (24), BodyCache::phaseCount / 2);
 }
 } // namespace

@@ -441,4 +441,45 @@ TEST_F (ColourViewTest, AdvanceAndPaintAllocateNothingOnceRunning)
     EXPECT_TRUE (view->isWaveShown());
     EXPECT_EQ (allocations, 0u);
 }
+TEST_F (ColourViewTest, ThePictureChangesOnlyWithWhatItShows)
+{
+    EXPECT_TRUE (view->takePictureChange()) << "the first look";
+    feed ({}, 0.2f);
+    view->takePictureChange();
+
+    // Silence and no captures: after the page has settled, nothing moves.
+    for (int i = 0; i < 10; ++i)
+        feed ({}, 1.0f / 30.0f);
+    view->takePictureChange();
+    feed ({}, 1.0f / 30.0f);
+    EXPECT_FALSE (view->takePictureChange()) << "a still page";
+
+    const auto capture = sineCapture (200, 0.5f, 0.01f);
+    feed (frames (0.125, 0.0, 1), 1.0f / 30.0f, &capture);
+    EXPECT_TRUE (view->takePictureChange()) << "a new capture";
+    EXPECT_FALSE (view->takePictureChange()) << "taken once";
+
+    const auto another = sineCapture (200, 0.25f, 0.01f);
+    feed (frames (0.125, 0.0, 1), 1.0f / 30.0f, &another);
+    EXPECT_TRUE (view->takePictureChange()) << "another wave";
+
+    // Silent captures after the wave has faded draw nothing new.
+    const auto silent = sineCapture (200, 0.0f, 0.0f);
+    for (int i = 0; i < 400; ++i)
+        feed (frames (0.0, 0.0, 1), 1.0f / 30.0f, &silent);
+    view->takePictureChange();
+    feed (frames (0.0, 0.0, 1), 1.0f / 30.0f, &silent);
+    EXPECT_FALSE (view->takePictureChange()) << "silence";
+
+    set ("drive", 30.0f);
+    feed ({}, 1.0f / 30.0f);
+    EXPECT_TRUE (view->takePictureChange()) << "the transfer curve follows the drive";
+    set ("warmth", 60.0f);
+    feed ({}, 1.0f / 30.0f);
+    EXPECT_TRUE (view->takePictureChange()) << "and the warmth";
+
+    set ("bypass", 1.0f);
+    feed ({}, 1.0f / 30.0f);
+    EXPECT_TRUE (view->takePictureChange()) << "bypassed";
+}
 } // namespace

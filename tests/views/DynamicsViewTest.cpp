@@ -338,4 +338,75 @@ TEST_F (DynamicsViewTest, MakeupCurveIsDashedFromFiveHundredthsOfADecibel)
         EXPECT_EQ (record().pathStrokes, base + c.extraStrokes) << c.makeup;
     }
 }
+TEST_F (DynamicsViewTest, TheTimerRepaintsOnlyWhatTheReadingsChangedAndThatMatchesAWholePaint)
+{
+    set ("threshold", -20.0f);
+    set ("ratio", 4.0f);
+    const auto whole = [this] {
+        juce::Image image (juce::Image::ARGB, viewWidth, viewHeight, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        view->paint (g);
+        return image;
+    };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    const auto area = [] (const juce::RectangleList<int>& list) {
+        int n = 0;
+        for (const auto& r : list)
+            n += r.getWidth() * r.getHeight();
+        return n;
+    };
+
+    freshMeters (3.0f, -30.0f);
+    EXPECT_EQ (view->liveChange().getBounds(), view->getLocalBounds()); // the first look sees everything
+    auto kept = whole();
+
+    struct Step
+    {
+        const char* what;
+        float reduction, detector;
+        bool changes;
+    };
+    const Step steps[] {
+        { "nothing moved", 3.0f, -30.0f, false },
+        { "the detector moved", 3.0f, -12.0f, true },
+        { "the reduction moved within its tenth", 3.04f, -12.0f, false },
+        { "the reduction text changed", 3.4f, -12.0f, true },
+        { "both moved", 5.0f, -6.0f, true },
+        { "the key went quiet", 5.0f, -120.0f, true },
+    };
+    for (const auto& step : steps)
+    {
+        freshMeters (step.reduction, step.detector);
+        const auto changed = view->liveChange();
+        EXPECT_EQ (! changed.isEmpty(), step.changes) << step.what;
+        EXPECT_LT (area (changed), viewWidth * viewHeight / 8) << step.what;
+
+        // As the screen's ink layer does: paint a little beyond the changed parts, keep only them.
+        for (const auto& r : changed)
+        {
+            auto layer = kept.createCopy();
+            layer.clear (r.expanded (3).getIntersection (layer.getBounds()));
+            {
+                juce::Graphics g (layer);
+                g.reduceClipRegion (r.expanded (3));
+                view->paint (g);
+            }
+            kept.clear (r);
+            juce::Graphics g (kept);
+            g.drawImageAt (layer.getClippedImage (r), r.getX(), r.getY());
+        }
+        EXPECT_EQ (differing (kept, whole()), 0) << step.what;
+    }
+
+    set ("contour", 50.0f);
+    freshMeters (5.0f, -120.0f);
+    EXPECT_EQ (view->liveChange().getBounds(), view->getLocalBounds()) << "a setting redraws the whole curve";
+    EXPECT_TRUE (view->liveChange().isEmpty());
+}
 } // namespace

@@ -5,6 +5,7 @@
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
 #include "editor/meter/MeterTaps.h"
+#include "render/BodyCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -27,6 +28,7 @@ struct Options
     double seconds = 3.0;
     juce::String newFolder;
     bool replaceRequest = false;
+    bool fillKnobCache = false;
     bool help = false;
 };
 
@@ -40,6 +42,8 @@ juce::String usage()
            "  --seconds S        seconds of the loop played before the pictures (default 3)\n"
            "  --new-folder NAME  the save page in new-folder mode with that folder name\n"
            "  --replace          the save page after one SAVE, asking to replace when the file exists\n"
+           "  --fill-knob-cache  first make every knob body of the scales asked for, all phases, at full speed\n"
+           "                     and keep them in the knob cache (so later runs and hosts start complete)\n"
            "Without --page every page is written; without --scale 75, 100 and 200 %.\n"
            "Files are named PAGE-PERCENT.png, e.g. meter-100.png.\n";
 }
@@ -96,6 +100,8 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
             options.newFolder = next();
         else if (arg == "--replace")
             options.replaceRequest = true;
+        else if (arg == "--fill-knob-cache")
+            options.fillKnobCache = true;
         else if (arg.startsWith ("-"))
             return (error = "Unknown option \"" + arg + "\".", false);
         else
@@ -181,6 +187,20 @@ std::optional<juce::Image> shoot (KL24Processor& processor, KL24Editor& editor, 
     return std::nullopt;
 }
 
+/** Draws the editor at each scale and waits until the knob cache has every body it asked for. */
+void fillKnobCache (KL24Editor& editor, const std::vector<int>& scales)
+{
+    const juce::SharedResourcePointer<kl24::knob::BodyCache> bodies;
+    bodies->setBackgroundShare (1.0);
+    for (const int percent : scales)
+    {
+        editor.createComponentSnapshot (editor.getLocalBounds(), true, (float) percent / 100.0f);
+        while (! bodies->idle())
+            juce::Thread::sleep (20);
+    }
+    bodies->setBackgroundShare (kl24::knob::BodyCache::defaultBackgroundShare);
+}
+
 bool writePng (const juce::Image& image, const juce::File& file)
 {
     file.deleteFile();
@@ -226,6 +246,8 @@ int main (int argc, char* argv[])
     const auto loop = kl24::render::makeDefaultSignal (sampleRate, 8.0);
 
     std::unique_ptr<KL24Editor> editor (static_cast<KL24Editor*> (processor->createEditor()));
+    if (options.fillKnobCache)
+        fillKnobCache (*editor, options.scales);
     for (const int page : options.pages)
     {
         if (page == kl24::SaveForm::pageIndex)

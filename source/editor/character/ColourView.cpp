@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -28,6 +29,24 @@ double finitePower (double value) noexcept { return std::isfinite (value) && val
 float finiteSample (float value) noexcept { return std::isfinite (value) ? value : 0.0f; }
 
 // The drive stage's static curve (no DC tracking, no oversampling) for drive and warmth as 0..1.
+// A fingerprint of what the wave display draws from a capture: equal captures draw the same.
+std::uint64_t waveHash (const tolvane::dynamics::ScopeCapture& c) noexcept
+{
+    std::uint64_t h = 1469598103934665603ull;
+    const auto mix = [&h] (const void* data, std::size_t bytes)
+    {
+        const auto* p = static_cast<const unsigned char*> (data);
+        for (std::size_t i = 0; i < bytes; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    };
+    const auto n = static_cast<std::size_t> (std::max (c.length, std::int32_t { 0 }));
+    mix (&c.length, sizeof c.length);
+    mix (&c.triggered, sizeof c.triggered);
+    mix (c.clean.data(), std::min (n, c.clean.size()) * sizeof (float));
+    mix (c.coloured.data(), std::min (n, c.coloured.size()) * sizeof (float));
+    return h;
+}
+
 struct ShapeCurve
 {
     ShapeCurve (double driveAmount, double warmthAmount) noexcept
@@ -180,6 +199,8 @@ bool ColourView::takeCapture (float dt, const tolvane::dynamics::ScopeCapture* n
         capture.coloured[static_cast<std::size_t> (i)] = finiteSample (capture.coloured[static_cast<std::size_t> (i)]);
     }
 
+    captureHash = waveHash (capture);
+
     if (bypassed)
     {
         sinceCapture = elapsed;
@@ -264,7 +285,29 @@ void ColourView::advance (float seconds, std::span<const tolvane::dynamics::Driv
 
     const bool force = takeCapture (dt, newCapture);
     updateReadout (dt, force);
-    repaint();
+
+    const auto inputs = pictureInputs();
+    if (inputs != seenInputs)
+    {
+        seenInputs = inputs;
+        pictureChanged = true;
+        repaint();
+    }
+}
+
+std::array<double, 12> ColourView::pictureInputs() const noexcept
+{
+    const auto& r = processor.reader;
+    // The traces are drawn only above this scale, so a scale decaying below it changes nothing.
+    const double shownScale = scale > 0.000001f ? scale : 0.0f;
+    return { waveValid ? 1.0 : 0.0, shownScale, shade, bypassed ? 1.0 : 0.0, signal ? 1.0 : 0.0, atFloor ? 1.0 : 0.0,
+             shownAmount, static_cast<double> (litSegments()), r.drive->load(), r.warmth->load(),
+             static_cast<double> (captureHash >> 32), static_cast<double> (captureHash & 0xffffffffu) };
+}
+
+bool ColourView::takePictureChange() noexcept
+{
+    return std::exchange (pictureChanged, false);
 }
 
 //==============================================================================

@@ -34,6 +34,10 @@ public:
     void advance (float seconds, std::span<const tolvane::dynamics::DriveFrame> newFrames,
                   std::int32_t latestFrameIndex, const tolvane::dynamics::ScopeCapture* newCapture);
 
+    /** Whether the page's picture has changed since the last call (on the first call, always): the
+        display timer repaints the screen only then. */
+    bool takePictureChange() noexcept;
+
     /** The amount readout's tip over the amount row, the page's tip elsewhere. */
     juce::String getTooltip() override;
 
@@ -80,6 +84,7 @@ private:
     bool takeCapture (float dt, const tolvane::dynamics::ScopeCapture* newCapture);
     void updateReadout (float dt, bool force) noexcept;
     const juce::String& percentText (int percent) const;
+    std::array<double, 12> pictureInputs() const noexcept;
 
     KL24Processor& processor;
     juce::Font font { juce::FontOptions (12.5f) };
@@ -100,6 +105,11 @@ private:
     bool signal = false;
     bool bypassed = false;
     bool atFloor = true;
+
+    // What the last picture was drawn from; captureHash stands for the wave on show.
+    std::array<double, 12> seenInputs {};
+    std::uint64_t captureHash = 0;
+    bool pictureChanged = true;
 
     // Preallocated so that advance() and paint() do not allocate.
     std::array<tolvane::dynamics::DriveFrame, 512> frames {};

@@ -130,6 +130,51 @@ kl24::CurveGeometry DynamicsView::geometry() const
     return { settings(), static_cast<float> (getWidth()), static_cast<float> (getHeight()) };
 }
 
+juce::Rectangle<int> DynamicsView::detectorDotArea (const kl24::CurveGeometry& geo) const
+{
+    const double detector = shownDetectorLevel();
+    const bool internalKey = processor.reader.sidechainSource->load() < 0.5f;
+    if (! (detector > -90.0 && (internalKey || processor.sidechainActive.load())))
+        return {};
+
+    const double input = std::clamp (detector, -72.0, 12.0);
+    const double px = geo.x (input), onDiagonal = geo.y (input), onCurve = geo.y (geo.targetOutput (input));
+    // The dot's radius and the line's anti-aliased edge, with a pixel to spare.
+    return juce::Rectangle<double>::leftTopRightBottom (px - 2.0, std::min (onDiagonal, onCurve) - 2.0, px + 2.0,
+                                                        std::max (onDiagonal, onCurve) + 2.0)
+        .toFloat()
+        .getSmallestIntegerContainer()
+        .expanded (2);
+}
+
+juce::RectangleList<int> DynamicsView::liveChange()
+{
+    const auto geo = geometry();
+    const auto& s = geo.settings();
+    const std::array<double, 9> now { s.threshold, s.ratio, s.knee, s.contour, s.attack, s.release, s.makeup,
+                                      processor.reader.sidechainSource->load(), processor.sidechainActive.load() ? 1.0 : 0.0 };
+    const int tenths = juce::roundToInt (shownGainReduction() * 10.0f);
+    const auto dot = detectorDotArea (geo);
+
+    juce::RectangleList<int> changed;
+    if (now != seenSettings)
+        changed.add (getLocalBounds());
+    if (tenths != seenTenths)
+        changed.add ({ 0, 0, getWidth(), 15 });
+    if (dot != seenDot)
+    {
+        changed.add (dot);
+        changed.add (seenDot);
+    }
+
+    seenSettings = now;
+    seenTenths = tenths;
+    seenDot = dot;
+    changed.clipTo (getLocalBounds());
+    changed.offsetAll (getPosition());
+    return changed;
+}
+
 //==============================================================================
 void DynamicsView::mouseMove (const juce::MouseEvent& e)
 {

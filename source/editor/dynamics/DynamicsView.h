@@ -72,6 +72,11 @@ public:
     /** Handle under the pointer, -1 for none. */
     int hoveredHandle() const noexcept { return hovered; }
 
+    /** The parts of the view, in its parent's coordinates, whose picture has changed since the last
+        call through the live readings (the gain reduction text, the detector dot) or the settings;
+        empty when nothing has. The display timer repaints only those. */
+    juce::RectangleList<int> liveChange();
+
     void mouseMove (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -84,6 +89,7 @@ private:
     void paintAxes (juce::Graphics&, const kl24::CurveGeometry&);
     void paintEnvelope (juce::Graphics&, const kl24::CurveGeometry&);
     void paintHandles (juce::Graphics&, const kl24::CurveGeometry&);
+    juce::Rectangle<int> detectorDotArea (const kl24::CurveGeometry&) const;
 
     KL24Processor& processor;
     std::array<std::unique_ptr<juce::ParameterAttachment>, handleCount> attachments;
@@ -97,6 +103,11 @@ private:
     juce::Font fontsMadeFrom { juce::FontOptions (0.0f) }, readoutFont = font, smallFont = font;
     juce::String readoutText;
     int readoutTenths = -1;
+
+    // What liveChange() last saw.
+    std::array<double, 9> seenSettings {};
+    int seenTenths = -1;
+    juce::Rectangle<int> seenDot;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DynamicsView)
 };

@@ -43,6 +43,14 @@ juce::Rectangle<int> MeterDisplays::repaintGainReduction()
     return onMeterPage() ? reduction.repaintChanged() : juce::Rectangle<int>();
 }
 
+SidechainPageState MeterDisplays::sidechainPageState() const
+{
+    return { taps.externalSource(), taps.sidechainActive(), key.level(), key.lamp(), reduction.shown(),
+             [this] (size_t i) { return reduction.history (i); } };
+}
+
+bool MeterDisplays::sidechainPageChanged() { return sidechainPicture.changed (sidechainPageState()); }
+
 juce::Rectangle<int> MeterDisplays::repaintPeakMeters() { return peaks.repaintChanged(); }
 
 void MeterDisplays::paintPeakMeters (juce::Graphics& g) const { peaks.paint (g, text.font (10.0f)); }
@@ -59,9 +67,7 @@ void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
             paintMeterPage (g, text, { vuMeter.needleAngle(), reduction.shown(), vuReferenceInk() });
             break;
         case 2:
-            paintSidechainPage (g, text,
-                                { taps.externalSource(), taps.sidechainActive(), key.level(), key.lamp(), reduction.shown(),
-                                  [this] (size_t i) { return reduction.history (i); } });
+            paintSidechainPage (g, text, sidechainPageState());
             break;
         case 5:
             paintAboutPage (g, text, aboutLines (KL24Processor::userPresetFolder()));

@@ -4,6 +4,7 @@
 #include "editor/meter/KeyLamp.h"
 #include "editor/meter/PanelPeakMeters.h"
 #include "editor/meter/ScreenText.h"
+#include "editor/meter/SidechainPage.h"
 #include "editor/meter/VuMeter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -59,6 +60,9 @@ public:
     /** Timer step 15, page 0: repaints the gain-reduction bar and readout when they changed. */
     juce::Rectangle<int> repaintGainReduction();
 
+    /** Timer step 15, page 2: whether the SIDECHAIN page's picture has changed since the last call. */
+    bool sidechainPageChanged();
+
     /** Timer step 16: peak meter segment states and their repaints. */
     juce::Rectangle<int> repaintPeakMeters();
 
@@ -92,6 +96,7 @@ public:
 private:
     bool onMeterPage() const;
     juce::Rectangle<float> vuReferenceInk() const;
+    SidechainPageState sidechainPageState() const;
 
     juce::Component& editor;
     PageSource currentPage;
@@ -101,6 +106,7 @@ private:
     GainReductionMeter reduction;
     PanelPeakMeters peaks;
     KeyLamp key;
+    SidechainPicture sidechainPicture;
 
     JUCE_DECLARE_NON_COPYABLE (MeterDisplays)
 };

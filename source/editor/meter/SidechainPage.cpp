@@ -5,6 +5,7 @@
 #include "ui/MakerColours.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kl24::meter
 {
@@ -16,10 +17,14 @@ constexpr int historyPoints = 128;
 constexpr float historyHeight = 46.0f;
 constexpr float historyRange = 30.0f;
 
+float lampLevel (float keyLamp) { return juce::jlimit (0.0f, 1.0f, keyLamp); }
+
+float traceDepth (float entry) { return std::isfinite (entry) ? juce::jlimit (0.0f, historyRange, entry) : 0.0f; }
+
 void paintLamp (juce::Graphics& g, juce::Rectangle<float> d, const SidechainPageState& state)
 {
     const auto lampColour = state.external ? kl24::ui::tolvaneRed : accent;
-    const float lamp = juce::jlimit (0.0f, 1.0f, state.keyLamp);
+    const float lamp = lampLevel (state.keyLamp);
     const juce::Rectangle<float> r (d.getX(), d.getY() + 19.5f, 10.0f, 5.0f);
     g.setColour (ink.withAlpha (0.12f).interpolatedWith (lampColour, lamp));
     g.fillRoundedRectangle (r, 1.0f);
@@ -39,8 +44,7 @@ void paintHistory (juce::Graphics& g, const ScreenText& text, juce::Rectangle<fl
         juce::Path trace;
         for (int i = 0; i < historyPoints; ++i)
         {
-            const float entry = state.history (static_cast<size_t> (i));
-            const float depth = std::isfinite (entry) ? juce::jlimit (0.0f, historyRange, entry) : 0.0f;
+            const float depth = traceDepth (state.history (static_cast<size_t> (i)));
             const juce::Point<float> p (d.getX() + static_cast<float> (i) * d.getWidth() / 127.0f,
                                         top + depth / historyRange * historyHeight);
             if (i == 0)
@@ -60,6 +64,23 @@ juce::String keyLine (float keyLevel, float gainReduction)
 {
     const auto key = keyLevel > -90.0f ? juce::String (keyLevel, 1) : juce::String ("--");
     return "KEY " + key + " dBFS   GR " + juce::String (gainReduction, 1) + " dB";
+}
+
+bool SidechainPicture::changed (const SidechainPageState& state)
+{
+    std::array<float, traceValues + 1> now {};
+    now[0] = lampLevel (state.keyLamp);
+    for (std::size_t i = 0; i < traceValues && state.history; ++i)
+        now[i + 1] = traceDepth (state.history (i));
+    const int source = (state.external ? 1 : 0) + (state.sidechainActive ? 2 : 0);
+    auto line = keyLine (state.keyLevel, state.gainReduction);
+
+    // Bit patterns, not float equality: the same picture comes from the same numbers.
+    const bool same = source == seenSource && line == seenKeyLine && std::memcmp (now.data(), seen.data(), sizeof (now)) == 0;
+    seen = now;
+    seenKeyLine = std::move (line);
+    seenSource = source;
+    return ! same;
 }
 
 void paintSidechainPage (juce::Graphics& g, const ScreenText& text, const SidechainPageState& state)

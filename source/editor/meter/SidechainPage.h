@@ -2,6 +2,7 @@
 
 #include "editor/meter/ScreenText.h"
 
+#include <array>
 #include <functional>
 
 namespace kl24::meter
@@ -24,4 +25,20 @@ void paintSidechainPage (juce::Graphics& g, const ScreenText& text, const Sidech
 
 /** The key line: the key level (or "--" at -90 dB and below) and the gain reduction. */
 juce::String keyLine (float keyLevel, float gainReduction);
+
+/** The SIDECHAIN page's inputs as its picture shows them (lines of text, the lamp and the trace
+    as drawn), so that the timer repaints the page only when its picture changes. */
+class SidechainPicture
+{
+public:
+    /** Whether the picture of this state differs from that of the last call (always on the first);
+        remembers it. */
+    bool changed (const SidechainPageState& state);
+
+private:
+    static constexpr std::size_t traceValues = 128;
+    std::array<float, traceValues + 1> seen {}; // the lamp, then the trace
+    juce::String seenKeyLine;
+    int seenSource = -1;
+};
 } // namespace kl24::meter

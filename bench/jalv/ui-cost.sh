@@ -1,0 +1,277 @@
+#!/usr/bin/env bash
+# The editor's cost as a user meets it: the LV2 UI in jalv.gtk3 on a private JACK server (dummy
+# driver, 48 kHz, 256-sample periods) under a private X server, the whole jalv process measured
+# from /proc. In one run: our UI on every screen page at 100 % and 200 %, idle and playing, beside
+# the UIs of Debian's ZamCompX2 (zam-plugins) and, when installed, x42's darc and LSP's compressor;
+# then the first open from an empty knob cache. A benchmark, never a test: it prints figures and
+# asserts nothing.
+#
+#   ui-cost.sh BUILD_DIR [SECONDS] [ROUNDS]
+#
+# SECONDS (default 10) is each measuring window; ROUNDS (default 3) repeats every case, interleaved,
+# and the table shows medians with the spread. Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
+set -euo pipefail
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+# shellcheck source=../../tests/realhost/lib.sh
+source "$here/../../tests/realhost/lib.sh"
+
+[ $# -ge 1 ] || { echo "usage: ui-cost.sh BUILD_DIR [SECONDS] [ROUNDS]" >&2; exit 2; }
+rh_require_tools
+rh_under_xvfb "$@"
+
+RH_BUILD="$(cd "$1" && pwd)"
+seconds="${2:-10}"
+rounds="${3:-3}"
+RH_OUT="$RH_BUILD/bench/ui-cost"
+rm -rf "$RH_OUT"
+mkdir -p "$RH_OUT"
+RH_TMP="$(mktemp -d /tmp/kl24-ui-cost.XXXXXX)"
+export HOME="$RH_TMP/home"
+unset XDG_CACHE_HOME XDG_CONFIG_HOME
+mkdir -p "$HOME"
+trap rh_cleanup EXIT
+kl24_settings="$HOME/.config/Tolvane Audio/KL-24/KL-24.settings"
+knob_cache="$HOME/.cache/Tolvane Audio/Knob Cache"
+lv2_dir="$RH_BUILD/KL24_artefacts/Release/LV2"
+[ -d "$lv2_dir" ] || rh_fail "the LV2 plug-in is not built: $lv2_dir"
+export LV2_PATH="$lv2_dir:/usr/lib/lv2"
+report="$RH_OUT/ui-cost.txt"
+
+kl24_uri="https://tolvane.audio/plugins/kl24-studio-compressor"
+zam_uri="urn:zamaudio:ZamCompX2"
+darc_uri="http://gareus.org/oss/lv2/darc#stereo"
+lsp_uri="http://lsp-plug.in/plugins/lv2/compressor_stereo"
+pages=(meter dynamics sidechain character)
+
+ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# cpu_percent PID SECONDS: user and system time of the whole process over that long, in % of one core.
+cpu_percent() {
+  local before after
+  before="$(ticks "$1")"
+  sleep "$2"
+  after="$(ticks "$1")"
+  awk -v a="$before" -v b="$after" -v t="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.1f", 100 * (b - a) / t / s }'
+}
+
+# audio_inputs CLIENT: the client's first two audio input ports.
+audio_inputs() {
+  jack_lsp -p -t 2>/dev/null | awk -v c="$1:" '
+    index($0, c) == 1 { port = $0; next }
+    /properties:/ { input = ($0 ~ /input/) ; next }
+    /audio/ && port != "" { if (input) print port; port = "" }' | head -n 2
+}
+
+# open_ui NAME URI: starts jalv.gtk3 with the plug-in's own UI; sets UI_PID and IN1 IN2.
+open_ui() {
+  local i
+  rh_spawn "$RH_OUT/jalv-$1.log" jalv.gtk3 -n "$1" "$2"
+  UI_PID=$RH_LAST
+  for i in $(seq 150); do
+    mapfile -t ins < <(audio_inputs "$1")
+    [ ${#ins[@]} -eq 2 ] && break
+    sleep 0.1
+  done
+  [ ${#ins[@]} -eq 2 ] || rh_fail "jalv shows no audio inputs for $2"
+  IN1="${ins[0]}" IN2="${ins[1]}"
+}
+
+close_ui() {
+  local i
+  kill -INT "$UI_PID" 2>/dev/null || true
+  for i in $(seq 50); do
+    kill -0 "$UI_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -9 "$UI_PID" 2>/dev/null || true
+  wait "$UI_PID" 2>/dev/null || true
+}
+
+# find_editor SCALE: the origin (EX EY) of our editor inside jalv's window at that scale.
+find_editor() {
+  local i
+  ES="$1"
+  EX=""
+  for i in $(seq 150); do
+    rh_find_child_of_size 0 "$(awk -v s="$ES" -v w=$EW 'BEGIN { printf "%d", w * s + 0.5 }')" \
+                            "$(awk -v s="$ES" -v h=$EH 'BEGIN { printf "%d", h * s + 0.5 }')" && break
+    sleep 0.1
+  done
+  [ -n "$EX" ] || rh_fail "jalv shows no KL-24 editor at ${ES}x"
+}
+
+set_scale() {
+  rm -f "$kl24_settings"
+  if [ "$1" != 1 ]; then
+    mkdir -p "$(dirname "$kl24_settings")"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="windowSize" val="%s"/>\n</PROPERTIES>\n' "$1" >"$kl24_settings"
+  fi
+}
+
+# record CASE STATE PERCENT: one figure.
+record() { echo "$1 $2 $3" >>"$RH_OUT/samples.txt"; }
+
+# measure_both CASE: idle, then playing the sine into the UI's plug-in.
+measure_both() {
+  sleep 2
+  record "$1" idle "$(cpu_percent "$UI_PID" "$seconds")"
+  rh_play "$IN1" "$IN2"
+  sleep 1
+  record "$1" playing "$(cpu_percent "$UI_PID" "$seconds")"
+  rh_stop_playing "$IN1" "$IN2"
+}
+
+ours() { # SCALE: every page in one editor
+  local scale="$1" percent page i
+  percent=$(awk -v s="$scale" 'BEGIN { printf "%d", s * 100 }')
+  set_scale "$scale"
+  open_ui kl24 "$kl24_uri"
+  find_editor "$scale"
+  for i in "${!pages[@]}"; do
+    page="${pages[i]}"
+    rh_click $((550 + 18 * i)) 26
+    rh_park
+    [ "$round" = 1 ] && rh_shot "$RH_OUT/kl24-$page-$percent.png"
+    measure_both "KL-24 $(tr '[:lower:]' '[:upper:]' <<<"$page") ${percent}%"
+  done
+  close_ui
+}
+
+peer() { # NAME URI LABEL
+  open_ui "$1" "$2"
+  timeout 30 xdotool search --sync --onlyvisible --pid "$UI_PID" >/dev/null 2>&1 || rh_fail "jalv shows no window for $3"
+  measure_both "$3"
+  close_ui
+}
+
+peers=("zam|$zam_uri|ZamCompX2")
+[ -d /usr/lib/lv2/darc.lv2 ] && peers+=("darc|$darc_uri|x42 darc")
+ls -d /usr/lib/lv2/lsp-plugins*.lv2 >/dev/null 2>&1 && peers+=("lsp|$lsp_uri|LSP Compressor")
+[ -d /usr/lib/lv2/ZamCompX2.lv2 ] || rh_fail "ZamCompX2 is not installed (Debian package zam-plugins)"
+
+rh_start_jack
+rh_say "load before the run: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+snapshot_tool="$RH_BUILD/tools/snapshot/kl24-snapshot"
+[ -x "$snapshot_tool" ] || rh_fail "kl24-snapshot is not built: $snapshot_tool"
+full_cache="$RH_TMP/full-cache"
+
+# Every knob body at 100 % and 200 %, made once at full speed and copied in wherever a run
+# needs the cache a user has after the editor has been open for a while.
+complete_cache() {
+  if [ ! -d "$full_cache" ]; then
+    rm -rf "$HOME/.cache"
+    (cd "$RH_TMP" && "$snapshot_tool" --fill-knob-cache --page meter --scale 100 --scale 200 --seconds 0 fill >/dev/null) \
+      || rh_fail "kl24-snapshot could not fill the knob cache"
+    cp -r "$HOME/.cache" "$full_cache"
+  fi
+  rm -rf "$HOME/.cache"
+  cp -r "$full_cache" "$HOME/.cache"
+}
+
+# time_to_complete: opens our UI and polls the screen until the editor equals complete.png;
+# sets COMPLETE_AFTER (seconds from launch).
+time_to_complete() {
+  local started now shot i
+  COMPLETE_AFTER="never within the wait"
+  rh_park
+  started="$(date +%s.%N)"
+  open_ui kl24 "$kl24_uri"
+  find_editor 1
+  shot="$RH_OUT/.first.png"
+  for i in $(seq 300); do
+    import -silent -window root -crop "${EW}x${EH}+${EX}+${EY}" +repage "$shot" 2>/dev/null || true
+    now="$(date +%s.%N)"
+    if [ "$(rh_differing_pixels "$shot" "$RH_OUT/complete.png")" = 0 ]; then
+      COMPLETE_AFTER="$(awk -v a="$started" -v b="$now" 'BEGIN { printf "%.2f", b - a }')"
+      break
+    fi
+    sleep 0.05
+  done
+  close_ui
+}
+
+# The first open from an empty knob cache: the process's CPU in its first 10 s, and how long until
+# the editor shows exactly what it shows with a complete cache; the same with a complete cache.
+first_open() {
+  local started
+  set_scale 1
+  rm -rf "$HOME/.cache"
+  started="$(date +%s.%N)"
+  open_ui kl24 "$kl24_uri"
+  sleep "$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { d = 10 - (b - a); print (d > 0 ? d : 0) }')"
+  FIRST_CPU="$(awk -v t="$(ticks "$UI_PID")" -v h="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / h }')"
+  close_ui
+
+  complete_cache
+  started="$(date +%s.%N)"
+  open_ui kl24 "$kl24_uri"
+  find_editor 1
+  sleep "$(awk -v a="$started" -v b="$(date +%s.%N)" 'BEGIN { d = 10 - (b - a); print (d > 0 ? d : 0) }')"
+  WARM_CPU="$(awk -v t="$(ticks "$UI_PID")" -v h="$(getconf CLK_TCK)" 'BEGIN { printf "%.2f", t / h }')"
+  [ -f "$RH_OUT/complete.png" ] || rh_shot "$RH_OUT/complete.png"
+  close_ui
+
+  time_to_complete
+  WARM_COMPLETE="$COMPLETE_AFTER"
+  rm -rf "$HOME/.cache"
+  time_to_complete
+  FIRST_COMPLETE="$COMPLETE_AFTER"
+  cp "$RH_OUT/.first.png" "$RH_OUT/first-open-last.png"
+}
+
+first_open_runs=()
+warm_open_runs=()
+first_complete_runs=()
+warm_complete_runs=()
+for round in $(seq "$rounds"); do
+  rh_say "round $round of $rounds"
+  first_open
+  first_open_runs+=("$FIRST_CPU")
+  warm_open_runs+=("$WARM_CPU")
+  first_complete_runs+=("$FIRST_COMPLETE")
+  warm_complete_runs+=("$WARM_COMPLETE")
+  rh_say "  first open: ${FIRST_CPU} s CPU in 10 s (${WARM_CPU} s with a complete cache)," \
+         "complete picture after ${FIRST_COMPLETE} s (${WARM_COMPLETE} s with a complete cache)"
+  # The cache is complete from here on, as it is for every later open.
+  complete_cache
+  ours 1
+  ours 2
+  for p in "${peers[@]}"; do
+    IFS='|' read -r name uri label <<<"$p"
+    peer "$name" "$uri" "$label"
+  done
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+range() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s–%s", lo, hi }'; }
+figure() { awk -v c="$1" -v s="$2" '{ n = $NF; st = $(NF - 1); $NF = ""; $(NF - 1) = ""; sub(/ +$/, ""); if ($0 == c && st == s) print n }' "$RH_OUT/samples.txt"; }
+
+{
+  echo "UI cost in jalv.gtk3 (whole process, % of one core; median of $rounds, range; ${seconds} s windows)"
+  echo "load at the end: $(cut -d' ' -f1-3 /proc/loadavg) on $(nproc) cores"
+  printf '%-26s %8s %13s %6s %8s %13s %6s\n' "UI" "idle" "(range)" "×Zam" "playing" "(range)" "×Zam"
+  zam_idle="$(figure ZamCompX2 idle | median)"
+  zam_play="$(figure ZamCompX2 playing | median)"
+  mapfile -t cases < <(awk '{ $NF = ""; $(NF - 1) = ""; sub(/ +$/, ""); print }' "$RH_OUT/samples.txt" | awk '!seen[$0]++')
+  for c in "${cases[@]}"; do
+    idle="$(figure "$c" idle | median)"
+    play="$(figure "$c" playing | median)"
+    printf '%-26s %8s %13s %6s %8s %13s %6s\n' "$c" "$idle" "($(figure "$c" idle | range))" \
+      "$(awk -v a="$idle" -v b="$zam_idle" 'BEGIN { printf "%.2f", a / b }')" "$play" "($(figure "$c" playing | range))" \
+      "$(awk -v a="$play" -v b="$zam_play" 'BEGIN { printf "%.2f", a / b }')"
+  done
+  echo
+  echo "200 % against 100 %:"
+  for page in "${pages[@]}"; do
+    up="$(tr '[:lower:]' '[:upper:]' <<<"$page")"
+    for state in idle playing; do
+      printf '  %-10s %-8s %s\n' "$up" "$state" \
+        "$(awk -v a="$(figure "KL-24 $up 200%" $state | median)" -v b="$(figure "KL-24 $up 100%" $state | median)" 'BEGIN { printf "%.2f", a / b }')"
+    done
+  done
+  echo
+  echo "First open from an empty knob cache (100 %): CPU of jalv in its first 10 s: $(printf '%s\n' "${first_open_runs[@]}" | median) s" \
+       "(runs: ${first_open_runs[*]}); with a complete cache: $(printf '%s\n' "${warm_open_runs[@]}" | median) s (runs: ${warm_open_runs[*]})"
+  echo "The editor equals its picture with a complete cache after (s from launch): ${first_complete_runs[*]}" \
+       "(from a complete cache: ${warm_complete_runs[*]})"
+} | tee "$report"
