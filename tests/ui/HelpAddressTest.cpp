@@ -6,6 +6,8 @@
 
 namespace
 {
+// Addresses are compared as text: JUCE's URL equality hands memcmp a null buffer for empty post
+// data, which UndefinedBehaviorSanitizer stops at.
 const juce::URL web ("https://tolvane.audio/plugins/kl-24/manual");
 
 /** A prefix with the installed binaries and, when asked, the manual and notices pages. */
@@ -46,7 +48,7 @@ TEST (HelpAddress, ManualAndNoticesOpenTheInstalledPagesFromEveryBinaryOfThePref
         EXPECT_EQ (manual.getLocalFile(), prefix.docs.getChildFile ("manual/index.html"));
         EXPECT_TRUE (manual.toString (false).startsWith ("file://"));
         EXPECT_EQ (kl24::help::addressFor ("Notices", web, docs).getLocalFile(), prefix.docs.getChildFile ("manual/notices.html"));
-        EXPECT_EQ (kl24::help::addressFor ("Support", web, docs), web);
+        EXPECT_EQ (kl24::help::addressFor ("Support", web, docs).toString (true), web.toString (true));
     }
 }
 
@@ -68,12 +70,12 @@ TEST (HelpAddress, WithoutAnInstalledManualEveryLinkOpensTheWebAddress)
     EXPECT_EQ (kl24::help::installedDocFolder (bare.program), juce::File());
     EXPECT_EQ (kl24::help::installedDocFolder (juce::File()), juce::File());
     for (const auto* name : { "Manual", "Notices", "Support" })
-        EXPECT_EQ (kl24::help::addressFor (name, web, juce::File()), web);
+        EXPECT_EQ (kl24::help::addressFor (name, web, juce::File()).toString (true), web.toString (true));
 
     // A documentation folder that lost its notices page still opens the manual.
     Prefix partial (true);
     ASSERT_TRUE (partial.docs.getChildFile ("manual/notices.html").deleteFile());
     EXPECT_TRUE (kl24::help::addressFor ("Manual", web, partial.docs).isLocalFile());
-    EXPECT_EQ (kl24::help::addressFor ("Notices", web, partial.docs), web);
+    EXPECT_EQ (kl24::help::addressFor ("Notices", web, partial.docs).toString (true), web.toString (true));
 }
 } // namespace
