@@ -142,12 +142,19 @@ rh_find_child_of_size() {
 rh_at() { # logical x y -> screen x y
   awk -v x="$1" -v y="$2" -v ex="$EX" -v ey="$EY" -v s="$ES" 'BEGIN { printf "%d %d", ex + x * s + 0.5, ey + y * s + 0.5 }'
 }
+# xdotool's --sync waits for the pointer to arrive, and when it is there already no motion comes
+# and xdotool gives up only after about 15 s: move with --sync only when the pointer goes somewhere.
+rh_pointer_to() { # screen x y
+  local here
+  here="$(xdotool getmouselocation 2>/dev/null | sed -E 's/^x:(-?[0-9]+) y:(-?[0-9]+).*/\1 \2/')" || true
+  [ "$here" = "$1 $2" ] || xdotool mousemove --sync "$1" "$2"
+}
 rh_move() { # shellcheck disable=SC2046
-  xdotool mousemove --sync $(rh_at "$1" "$2")
+  rh_pointer_to $(rh_at "$1" "$2")
 }
 rh_click() { rh_move "$1" "$2"; sleep 0.1; xdotool click 1; sleep 0.3; }
 # Moves the pointer off the editor so that no hover state or tooltip shows in a picture.
-rh_park() { xdotool mousemove --sync 0 0; sleep 0.3; }
+rh_park() { rh_pointer_to 0 0; sleep 0.3; }
 rh_right_click() { rh_move "$1" "$2"; sleep 0.1; xdotool click 3; sleep 0.4; }
 # rh_drag X Y DX DY: a slow press, move and release, in logical pixels.
 rh_drag() {
@@ -286,7 +293,8 @@ quit_standalone() {
   sleep 0.3
   rh_window_geometry "$WID"
   local title=$((WH - $(awk -v s="$ES" -v h=$EH 'BEGIN { printf "%d", h * s + 0.5 }')))
-  xdotool mousemove --sync $((WX + WW - title / 2 - 2)) $((WY + title / 2)) click 1
+  rh_pointer_to $((WX + WW - title / 2 - 2)) $((WY + title / 2))
+  xdotool click 1
   local i
   for i in $(seq 100); do
     kill -0 "$SA_PID" 2>/dev/null || return 0

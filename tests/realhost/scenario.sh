@@ -76,12 +76,17 @@ phase_standalone() {
   moving="$(rh_differing_pixels "$RH_OUT/playing-1.png" "$RH_OUT/playing-2.png")"
   [ "$moving" -gt 0 ] || rh_fail "nothing on the editor moved while the signal played"
   rh_stop_playing "$sa_client:in_1" "$sa_client:in_2"
-  sleep 4
-  rh_shot "$RH_OUT/stopped-1.png"; sleep 0.5; rh_shot "$RH_OUT/stopped-2.png"
-  local resting
-  resting="$(rh_differing_pixels "$RH_OUT/stopped-1.png" "$RH_OUT/stopped-2.png")"
-  [ "$resting" -eq 0 ] || rh_fail "$resting pixels still moved 4 s after the signal stopped"
-  rh_say "playing: $moving pixels changed in 0.3 s; stopped: still"
+  # The LEDs fall at the meters' release rate: from the test tone to the lowest LED takes a few
+  # seconds. Everything must be at rest within 10 s.
+  local resting waited
+  for waited in $(seq 2 2 10); do
+    sleep 1.5
+    rh_shot "$RH_OUT/stopped-1.png"; sleep 0.5; rh_shot "$RH_OUT/stopped-2.png"
+    resting="$(rh_differing_pixels "$RH_OUT/stopped-1.png" "$RH_OUT/stopped-2.png")"
+    [ "$resting" -ne 0 ] || break
+  done
+  [ "$resting" -eq 0 ] || rh_fail "$resting pixels still moved 10 s after the signal stopped"
+  rh_say "playing: $moving pixels changed in 0.3 s; stopped: still after about $waited s"
   rh_play "$sa_client:in_1" "$sa_client:in_2"
 
   # Pages: the DYNAMICS mark, then the arrows.
