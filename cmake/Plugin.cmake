@@ -111,29 +111,31 @@ endforeach()
 # lives in the juce_audio_processors module, so that module alone is compiled a second time, with
 # hosting on and the shared code's other settings. Its object files are linked ahead of the shared
 # code's library and define everything the library's copy of the module would, so the library's
-# copy is never pulled in.
-set(_kl24_processors "${KL24_JUCE_TREE}/modules/juce_audio_processors")
-add_library(kl24_hosting OBJECT
-    "${_kl24_processors}/juce_audio_processors.cpp"
-    "${_kl24_processors}/juce_audio_processors_lv2_libs.cpp")
-target_include_directories(kl24_hosting PRIVATE $<TARGET_PROPERTY:KL24,INCLUDE_DIRECTORIES>)
-target_compile_definitions(kl24_hosting PRIVATE
-    $<TARGET_PROPERTY:KL24,COMPILE_DEFINITIONS>
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1)
-target_compile_options(kl24_hosting PRIVATE $<TARGET_PROPERTY:KL24,COMPILE_OPTIONS>)
-target_link_libraries(kl24_hosting PRIVATE PkgConfig::KL24_SYSLIBS)
-
-# kl24_shared: what tests, tools and benchmarks link to use the plug-in's code, hosting included.
-# It carries the shared code's module headers and settings without compiling any module again.
+# copy is never pulled in. Builds that load no plug-in (the sanitizer builds, which make only the
+# unit tests) turn it off and save that compile.
+option(KL24_PLUGIN_HOSTING "Compile JUCE's VST3 and LV2 hosting for the tests, tools and benchmarks that load the plug-in" ON)
 add_library(kl24_shared INTERFACE)
-target_sources(kl24_shared INTERFACE $<TARGET_OBJECTS:kl24_hosting>)
+if(KL24_PLUGIN_HOSTING)
+    set(_kl24_processors "${KL24_JUCE_TREE}/modules/juce_audio_processors")
+    add_library(kl24_hosting OBJECT
+        "${_kl24_processors}/juce_audio_processors.cpp"
+        "${_kl24_processors}/juce_audio_processors_lv2_libs.cpp")
+    target_include_directories(kl24_hosting PRIVATE $<TARGET_PROPERTY:KL24,INCLUDE_DIRECTORIES>)
+    target_compile_definitions(kl24_hosting PRIVATE
+        $<TARGET_PROPERTY:KL24,COMPILE_DEFINITIONS>
+        JUCE_PLUGINHOST_VST3=1
+        JUCE_PLUGINHOST_LV2=1)
+    target_compile_options(kl24_hosting PRIVATE $<TARGET_PROPERTY:KL24,COMPILE_OPTIONS>)
+    target_link_libraries(kl24_hosting PRIVATE PkgConfig::KL24_SYSLIBS)
+    target_sources(kl24_shared INTERFACE $<TARGET_OBJECTS:kl24_hosting>)
+    target_compile_definitions(kl24_shared INTERFACE JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+endif()
+
+# kl24_shared: what tests, tools and benchmarks link to use the plug-in's code, with the hosting.
+# It carries the shared code's module headers and settings without compiling any module again.
 target_link_libraries(kl24_shared INTERFACE KL24 kl24_warnings)
 target_include_directories(kl24_shared INTERFACE $<TARGET_PROPERTY:KL24,INCLUDE_DIRECTORIES>)
-target_compile_definitions(kl24_shared INTERFACE
-    $<TARGET_PROPERTY:KL24,COMPILE_DEFINITIONS>
-    JUCE_PLUGINHOST_VST3=1
-    JUCE_PLUGINHOST_LV2=1)
+target_compile_definitions(kl24_shared INTERFACE $<TARGET_PROPERTY:KL24,COMPILE_DEFINITIONS>)
 
 add_subdirectory(resources)
 add_subdirectory(source)

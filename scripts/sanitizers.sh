@@ -6,7 +6,8 @@
 # renderer and the editor with its lifetime stress (audio on a thread of its own while the editor
 # reads the processor); under AddressSanitizer also the single-threaded rest of the editor side
 # (widgets, panel, views, meters, preset pages). JUCE is compiled with the sanitizer too; only the
-# test programs are built (target kl24_tests). (The build-system check that the engine stays free
+# test programs are built (target kl24_tests), and none of them loads a plug-in, so JUCE's plug-in
+# hosting is left out. (The build-system check that the engine stays free
 # of JUCE runs in the main build; here it would build inside a test.)
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -30,7 +31,7 @@ for sanitizer in address,undefined thread; do
   started=$SECONDS
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKL24_BUILD_BENCHMARKS=OFF \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$flags" -DCMAKE_C_FLAGS_RELWITHDEBINFO="$flags" \
-    -DKL24_SANITIZE="$sanitizer" >/dev/null
+    -DKL24_SANITIZE="$sanitizer" -DKL24_PLUGIN_HOSTING=OFF >/dev/null
   cmake --build "$dir" -j "$jobs" --target kl24_tests
   built=$SECONDS
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
