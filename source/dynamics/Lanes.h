@@ -79,7 +79,7 @@ using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
 #pragma GCC diagnostic pop
 
 template <typename V>
-constexpr V broadcast (double x) noexcept
+[[gnu::always_inline]] constexpr V broadcast (double x) noexcept
 {
     if constexpr (std::is_same_v<V, double>)
         return x;
