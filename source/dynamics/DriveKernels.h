@@ -159,6 +159,46 @@ struct Kernels
         constexpr int phases = DriveStage::oversampling;
         // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in three
         // parts of eleven taps (each k rising) added at the end: short chains of dependent sums.
+        if constexpr (wide && channels == 2)
+        {
+            // Both channels at once, one part after the other: each tap is loaded once for both,
+            // and the eight sums of a part keep the multiply-adds busy.
+            const double* newest[channels];
+            for (int c = 0; c < channelCount; ++c)
+                newest[c] = ch[c]->input.data() + ch[c]->end + first;
+            V earlier[channels][DriveStage::oversampling]; // the parts so far, added
+            for (int q = 0; q < interpolationParts; ++q)
+            {
+                const int from = q * partLength;
+                V part[channels][DriveStage::oversampling];
+                for (int p = 0; p < phases; ++p)
+                {
+                    const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from)]));
+                    for (int c = 0; c < channelCount; ++c)
+                        part[c][p] = tap * load<V> (newest[c] - from);
+                }
+#pragma GCC unroll 1
+                for (int k = 1; k < partLength; ++k)
+                {
+                    V in[channels];
+                    for (int c = 0; c < channelCount; ++c)
+                        in[c] = inRegister<wide> (load<V> (newest[c] - from - k));
+                    for (int p = 0; p < phases; ++p)
+                    {
+                        const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from + k)]));
+                        for (int c = 0; c < channelCount; ++c)
+                            part[c][p] = Arithmetic::mulAdd (tap, in[c], part[c][p]);
+                    }
+                }
+                for (int c = 0; c < channelCount; ++c)
+                    for (int p = 0; p < phases; ++p)
+                        earlier[c][p] = q == 0 ? part[c][p] : earlier[c][p] + part[c][p];
+            }
+            for (int c = 0; c < channelCount; ++c)
+                for (int p = 0; p < phases; ++p)
+                    store<V> (interpolated[c][p] + first, earlier[c][p]);
+            return;
+        }
         for (int c = 0; c < channelCount; ++c)
         {
             const double* newest = ch[c]->input.data() + ch[c]->end + first;
@@ -184,7 +224,6 @@ struct Kernels
             for (int p = 0; p < phases; ++p)
                 store<V> (interpolated[c][p] + first, (part[0][p] + part[1][p]) + part[2][p]);
         }
-
     }
 
     // Interpolation, curves, DC tracking and the oversampled values of the group that starts
