@@ -67,15 +67,7 @@ template <typename V>
     return load<V> (repeated.data());
 }
 
-/** Products and sums rounded separately: the same bits on every processor. */
-struct Separate
-{
-    template <typename V>
-    [[gnu::always_inline]] static inline V mulAdd (V a, V b, V c) noexcept
-    {
-        return a * b + c;
-    }
-};
+using lanes::Separate;
 
 // The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
 // every value is computed by the same operations in the same order whatever its lane, whatever the
@@ -256,11 +248,11 @@ struct Kernels
             for (int p = 0; p < phases; ++p)
             {
                 V n, d;
-                tanhParts (gain * u[c][p], n, d);
-                const V e = d + broadcast<V> (tanhOfOffset) * n;
+                tanhParts<Arithmetic> (gain * u[c][p], n, d);
+                const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
                 const V r = broadcast<V> (1.0) / ((d * e) * gain);
-                symmetric[c][p] = (n * e) * r - u[c][p];
-                asymmetric[c][p] = (n * d) * r - u[c][p];
+                symmetric[c][p] = Arithmetic::mulAdd (n * e, r, -u[c][p]);
+                asymmetric[c][p] = Arithmetic::mulAdd (n * d, r, -u[c][p]);
             }
 
             // DC tracker, four phases at a time: fed[p] is its state after phase p less the part
@@ -425,12 +417,12 @@ struct Kernels
                 const V u = (part[c][0] + part[c][1]) + part[c][2];
 
                 V n, d;
-                tanhParts (gain * u, n, d);
-                const V e = d + broadcast<V> (tanhOfOffset) * n;
+                tanhParts<Arithmetic> (gain * u, n, d);
+                const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
                 const V r = broadcast<V> (1.0) / ((d * e) * gain);
                 double symmetric[phases], asymmetric[phases];
-                store<V> (symmetric, (n * e) * r - u);
-                store<V> (asymmetric, (n * d) * r - u);
+                store<V> (symmetric, Arithmetic::mulAdd (n * e, r, -u));
+                store<V> (asymmetric, Arithmetic::mulAdd (n * d, r, -u));
 
                 double fed[phases];
                 for (int p = 0; p < phases; ++p)
