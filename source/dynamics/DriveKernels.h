@@ -228,6 +228,7 @@ struct Kernels
     {
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
+        constexpr int groupLength = lanesOf<V>;
 
         V u[channels][DriveStage::oversampling];
         for (int c = 0; c < channelCount; ++c)
@@ -273,7 +274,7 @@ struct Kernels
         for (int c = 0; c < channelCount; ++c)
             dc[c] = ch[c]->dcState;
         const double carry = s.dcPowers[phases - 1][0];
-        for (int l = 0; l < real; ++l)
+        auto follow = [&] (int l) __attribute__ ((always_inline)) {
             for (int c = 0; c < channelCount; ++c)
             {
                 before[c][l] = dc[c];
@@ -281,12 +282,26 @@ struct Kernels
                 if (__builtin_expect (std::abs (dc[c]) < flushLevel, 0))
                     dc[c] = 0.0;
             }
+        };
+        // A whole group unrolled, so that the states stay in registers and reach the vector below
+        // without a round trip through memory.
+        if (real == groupLength)
+        {
+#pragma GCC unroll 8
+            for (int l = 0; l < groupLength; ++l)
+                follow (l);
+        }
+        else
+            for (int l = 0; l < real; ++l)
+                follow (l);
 
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
             channel.dcState = dc[c];
-            const V start = load<V> (before[c]);
+            V start;
+            for (int l = 0; l < groupLength; ++l)
+                start[l] = before[c][l];
 
             V values[DriveStage::oversampling];
             auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
