@@ -83,6 +83,7 @@ namespace
 
 bool DriveStage::canRun (InstructionSet set) noexcept
 {
+#if defined(__x86_64__) && defined(__GNUC__)
     switch (set)
     {
         case InstructionSet::baseline:
@@ -93,12 +94,17 @@ bool DriveStage::canRun (InstructionSet set) noexcept
             return fusedKernels && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     }
     return false;
+#else
+    return set == InstructionSet::baseline;
+#endif
 }
 
 DriveStage::InstructionSet DriveStage::bestInstructionSet() noexcept
 {
+#if defined(__x86_64__) && defined(__GNUC__)
     // A stage may be made by another static initialiser, before the processor has been examined.
     __builtin_cpu_init();
+#endif
     for (const auto set : { InstructionSet::fused, InstructionSet::wide })
         if (canRun (set))
             return set;
