@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace tolvane::dynamics
 {
@@ -68,8 +69,12 @@ KL24_STEADY_CLONES void
             x[c][i] = running.process (c < nsc ? readSample (static_cast<double> (sidechain[c][first + i])) : 0.0, g, S);
         filter = running;
     }
-    for (int i = 0; i < count; ++i)
-        externalLevel[i] = std::max (std::abs (x[0][i]), std::abs (x[1][i]));
+    // With the internal source selected (E exactly 0) every blend towards the external level gives
+    // the internal one: the level is not needed.
+    const bool internalOnly = isExactly (E, 0.0);
+    if (! internalOnly)
+        for (int i = 0; i < count; ++i)
+            externalLevel[i] = std::max (std::abs (x[0][i]), std::abs (x[1][i]));
 
     // Input, keys and mean squares, both channels side by side in the lanes of a pair. A mono
     // signal runs in both lanes from the same state, so that the stereo maximum of the two lanes is
@@ -87,47 +92,77 @@ KL24_STEADY_CLONES void
         int holdCounter = firstDetector.holdCounter;
         const Sample* const left = channels[0] + first;
         const Sample* const right = channels[second] + first;
-        for (int i = 0; i < count; ++i)
-        {
-            const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
-            const Pair trimmed = dry * tg;
-            peak = larger (peak, lanes::absolute (trimmed));
-            const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
-            const Pair keyLevel = lanes::absolute (key);
-            const double Li = largerLane (keyLevel);
-            const double Le = externalLevel[i];
-            keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
-
-            const Pair level = blend (keyLevel, Le, E) * sg;
-            const Pair power = level * level;
-            ms = power + (ms - power) * msCoefficient;
-            ms = floored (ms, stateFloor);
-            const double msMax = largerLane (ms);
-
-            const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
-            const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
-            const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
-            // Kept for the later loops: the key only while it is heard, the detector's inputs only
-            // when the detector's level is not followed here.
-            for (int c = 0; c < 2; ++c)
+        // Plain: the internal key, fully linked, one detector and no listening, the usual case; its
+        // loop leaves out the steps that would give their input back unchanged.
+        const bool plainInput = internalOnly && linked && singleDetector && ! listening;
+        auto inputLoop = [&] (auto plainCase) __attribute__ ((always_inline)) {
+            constexpr bool plain = decltype (plainCase)::value;
+            for (int i = 0; i < count; ++i)
             {
-                d[c][i] = dry[c];
-                t[c][i] = trimmed[c];
-                if (listening)
-                    k[c][i] = key[c];
-                if (! singleDetector)
+                const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
+                const Pair trimmed = dry * tg;
+                peak = larger (peak, lanes::absolute (trimmed));
+                const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
+                const Pair keyLevel = lanes::absolute (key);
+                const double Li = largerLane (keyLevel);
+                if constexpr (plain)
                 {
-                    pk[c][i] = detectorPeak[c];
-                    linkedMs[c][i] = detectorMs[c];
+                    // The steps below with E = 0, link 1 and the detector followed here.
+                    keyMax = std::max (keyMax, Li * sg);
+
+                    const Pair level = keyLevel * sg;
+                    const Pair power = level * level;
+                    ms = power + (ms - power) * msCoefficient;
+                    ms = floored (ms, stateFloor);
+                    const double msMax = largerLane (ms);
+                    for (int c = 0; c < 2; ++c)
+                    {
+                        d[c][i] = dry[c];
+                        t[c][i] = trimmed[c];
+                    }
+                    const double detected = detectorSteps::followLevel (settings, Li * sg, msMax, peakHold, holdCounter);
+                    levelMax = std::max (levelMax, detected);
+                    levels[i] = std::max (detected, levelFloor);
+                    continue;
+                }
+                const double Le = internalOnly ? 0.0 : externalLevel[i];
+                keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
+
+                const Pair level = blend (keyLevel, Le, E) * sg;
+                const Pair power = level * level;
+                ms = power + (ms - power) * msCoefficient;
+                ms = floored (ms, stateFloor);
+                const double msMax = largerLane (ms);
+
+                const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
+                const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
+                const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
+                // Kept for the later loops: the key only while it is heard, the detector's inputs only
+                // when the detector's level is not followed here.
+                for (int c = 0; c < 2; ++c)
+                {
+                    d[c][i] = dry[c];
+                    t[c][i] = trimmed[c];
+                    if (listening)
+                        k[c][i] = key[c];
+                    if (! singleDetector)
+                    {
+                        pk[c][i] = detectorPeak[c];
+                        linkedMs[c][i] = detectorMs[c];
+                    }
+                }
+                if (singleDetector)
+                {
+                    const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
+                    levelMax = std::max (levelMax, detected);
+                    levels[i] = std::max (detected, levelFloor);
                 }
             }
-            if (singleDetector)
-            {
-                const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
-                levelMax = std::max (levelMax, detected);
-                levels[i] = std::max (detected, levelFloor);
-            }
-        }
+        };
+        if (plainInput)
+            inputLoop (std::true_type {});
+        else
+            inputLoop (std::false_type {});
         if (singleDetector)
         {
             firstDetector.peakHold = peakHold;
@@ -253,6 +288,22 @@ KL24_STEADY_CLONES void
         };
         Sample* const left = channels[0] + first;
         Sample* const right = channels[second] + first;
+        // Plain: fully wet, no clip, not bypassed, no listening and no telemetry, the usual case;
+        // its loop leaves out the steps that would give their input back unchanged.
+        const bool plainOutput = ! telemetryOn && isExactly (M, 1.0) && isExactly (F, 0.0) && isExactly (A, 1.0) && isExactly (L, 0.0);
+        if (plainOutput)
+        {
+            const bool airless = isExactly (airAmount, 0.0);
+            for (int i = 0; i < count; ++i)
+            {
+                const Pair y = (Pair { clean[0][i], clean[second][i] } + Pair { deviation[0][i], deviation[second][i] }) * compensation;
+                const Pair shelved = airShelf.step (y, z1, z2);
+                const Pair out = (airless ? y : y + (shelved - y) * airAmount) * og;
+                right[i] = static_cast<Sample> (out[1]);
+                left[i] = static_cast<Sample> (out[0]);
+            }
+        }
+        else
         for (int i = 0; i < count; ++i)
         {
             auto both = [i, second] (const double (&values)[maxChannels][steadyLength]) {

@@ -7,7 +7,11 @@
 
 namespace tolvane::dynamics
 {
-struct DriveKernels;
+namespace driveKernels
+{
+    template <typename Arithmetic>
+    struct Kernels;
+}
 
 /** Four-times oversampled saturation with symmetric and asymmetric curves.
     The output is the input delayed by 32 samples plus the band-limited saturation deviation. */
@@ -18,6 +22,25 @@ public:
     static constexpr int inputLength = 33;  // base-rate inputs one interpolation reads
     static constexpr int oversampling = 4;
     static constexpr int latency = 32;
+
+    /** The instruction sets the oversampling runs on: the baseline (SSE2), 256-bit registers
+        (AVX2), and 256-bit registers with fused multiply-add (AVX2 and FMA). The first two give
+        the same bits; the fused set differs from them by rounding only. */
+    enum class InstructionSet
+    {
+        baseline,
+        wide,
+        fused
+    };
+
+    /** Whether this processor and build can run set. */
+    static bool canRun (InstructionSet set) noexcept;
+    /** The best set this processor and build can run: the one every stage starts with. */
+    static InstructionSet bestInstructionSet() noexcept;
+
+    /** Runs on set from now on when the processor can (true); otherwise changes nothing (false). */
+    bool useInstructionSet (InstructionSet set) noexcept;
+    InstructionSet getInstructionSet() const noexcept { return instructionSet; }
 
     /** Builds the filter, compensation table and DC coefficient for sampleRate and clears both channels. */
     void prepare (double sampleRate, int numChannels);
@@ -53,7 +76,8 @@ public:
     double getDcCoefficient() const noexcept { return dcCoefficient; }
 
 private:
-    friend struct DriveKernels;
+    template <typename Arithmetic>
+    friend struct driveKernels::Kernels;
 
     // Each base-rate sample has one input and, per phase, one oversampled value. A channel keeps
     // them in straight arrays, oldest first, so that the filters read every window with plain
@@ -105,5 +129,6 @@ private:
     alignas (32) std::array<std::array<std::array<double, 4>, oversampling>, oversampling> dcInputs {};
 
     std::array<Channel, 2> channels {};
+    InstructionSet instructionSet = bestInstructionSet();
 };
 } // namespace tolvane::dynamics

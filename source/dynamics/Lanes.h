@@ -78,8 +78,19 @@ using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
 
 #pragma GCC diagnostic pop
 
+/** a x b + c with the product and the sum rounded separately: the same bits on every processor.
+    Code that may fuse them takes the multiply-add as a parameter with this default. */
+struct Separate
+{
+    template <typename V>
+    [[gnu::always_inline]] static inline V mulAdd (V a, V b, V c) noexcept
+    {
+        return a * b + c;
+    }
+};
+
 template <typename V>
-constexpr V broadcast (double x) noexcept
+[[gnu::always_inline]] constexpr V broadcast (double x) noexcept
 {
     if constexpr (std::is_same_v<V, double>)
         return x;

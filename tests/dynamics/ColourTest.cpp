@@ -256,10 +256,93 @@ TEST (Bypass, CrossfadesInFiveMillisecondsToTheUntrimmedDelayedInput)
 }
 } // namespace
 
+namespace
+{
+using InstructionSet = DriveStage::InstructionSet;
+
+const char* nameOf (InstructionSet set)
+{
+    return set == InstructionSet::baseline ? "baseline" : set == InstructionSet::wide ? "wide" : "fused";
+}
+
+// Prepares stage to run on set; false when this processor cannot.
+bool prepareOn (DriveStage& stage, InstructionSet set)
+{
+    stage.prepare (fs, 2);
+    return stage.useInstructionSet (set);
+}
+
+// Both channels of a stage over left and right, one pair of samples at a time, with drive, warmth
+// and the pre-gain changing along the way (and drive off long enough for the stage to fall quiet).
+std::vector<double> runPairs (DriveStage& stage, const std::vector<double>& left, const std::vector<double>& right)
+{
+    std::vector<double> out;
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        const double drive = i < 1500 ? 0.8 : i < 4000 ? 0.0 : i < 5000 ? 0.3 : 1.0;
+        const double warmth = i < 2500 ? 0.6 : i < 5500 ? 0.0 : 1.0;
+        double pair[2];
+        stage.processPair ({ left[i], right[i] }, pair, drive, 1.0 + 3.0 * drive, warmth);
+        out.insert (out.end(), pair, pair + 2);
+    }
+    return out;
+}
+
+class EveryInstructionSet : public testing::TestWithParam<InstructionSet>
+{
+};
+} // namespace
+
+TEST (DriveStage, StartsOnTheBestInstructionSetItCanRun)
+{
+    const DriveStage stage;
+    EXPECT_EQ (stage.getInstructionSet(), DriveStage::bestInstructionSet());
+    EXPECT_TRUE (DriveStage::canRun (stage.getInstructionSet()));
+    EXPECT_TRUE (DriveStage::canRun (InstructionSet::baseline));
+    // The fused kernels are chosen whenever they can run, and they need the 256-bit ones' processor.
+    if (DriveStage::canRun (InstructionSet::fused))
+    {
+        EXPECT_EQ (stage.getInstructionSet(), InstructionSet::fused);
+        EXPECT_TRUE (DriveStage::canRun (InstructionSet::wide));
+    }
+}
+
+// The baseline and 256-bit kernels give the same bits.
+TEST (DriveStage, BaselineAndWideKernelsAgreeBitForBit)
+{
+    DriveStage wide, baseline;
+    if (! prepareOn (wide, InstructionSet::wide) || ! prepareOn (baseline, InstructionSet::baseline))
+        GTEST_SKIP() << "this processor has no 256-bit kernels";
+    const auto left = noise (6000, 31, 0.9), right = noise (6000, 32, 0.5);
+    const auto expected = runPairs (baseline, left, right), out = runPairs (wide, left, right);
+    for (size_t i = 0; i < out.size(); ++i)
+        ASSERT_EQ (std::bit_cast<std::uint64_t> (out[i]), std::bit_cast<std::uint64_t> (expected[i])) << i;
+}
+
+// The fused kernels round each filter product once instead of twice: they differ from the others by
+// less than 1e-12 of the signal's peak, and the signal is still coloured the same way.
+TEST (DriveStage, FusedKernelsAgreeWithTheOthersWithinRounding)
+{
+    DriveStage fused, separate;
+    if (! prepareOn (fused, InstructionSet::fused) || ! prepareOn (separate, InstructionSet::wide))
+        GTEST_SKIP() << "this processor has no fused multiply-add";
+    const auto left = noise (6000, 33, 0.9), right = noise (6000, 34, 0.5);
+    const auto expected = runPairs (separate, left, right), out = runPairs (fused, left, right);
+    double peak = 0.0, largest = 0.0;
+    for (size_t i = 0; i < out.size(); ++i)
+    {
+        peak = std::max (peak, std::abs (expected[i]));
+        largest = std::max (largest, std::abs (out[i] - expected[i]));
+    }
+    EXPECT_LE (largest, 1e-12 * peak);
+    EXPECT_GT (largest, 0.0); // the fused kernels did run
+    EXPECT_NE (out[2 * 1000], left[1000 - 32]); // coloured
+}
+
 // The stage computes runs of samples four at a time; one sample at a time, a channel alone and
 // runs of any length must give the same bits, across drive switched off (until the stage is quiet)
-// and on again.
-TEST (DriveStage, SampleByPairAndRunsAgreeBitForBit)
+// and on again, on every instruction set.
+TEST_P (EveryInstructionSet, SampleByPairAndRunsAgreeBitForBit)
 {
     constexpr int length = 6000;
     const auto left = noise (length, 21, 0.9), right = noise (length, 22, 0.5);
@@ -268,7 +351,10 @@ TEST (DriveStage, SampleByPairAndRunsAgreeBitForBit)
 
     DriveStage single, paired, runs;
     for (auto* s : { &single, &paired, &runs })
-        s->prepare (fs, 2);
+    {
+        if (! prepareOn (*s, GetParam()))
+            GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
+    }
 
     std::vector<double> expected[2], pairedOut[2];
     for (int i = 0; i < length; ++i)
@@ -313,3 +399,7 @@ TEST (DriveStage, SampleByPairAndRunsAgreeBitForBit)
     // Drive off long enough: the output is the input delayed by 32 samples exactly.
     EXPECT_EQ (expected[0][3999], left[3999 - 32]);
 }
+
+INSTANTIATE_TEST_SUITE_P (DriveStage, EveryInstructionSet,
+                          testing::Values (InstructionSet::baseline, InstructionSet::wide, InstructionSet::fused),
+                          [] (const testing::TestParamInfo<InstructionSet>& set) { return std::string (nameOf (set.param)); });

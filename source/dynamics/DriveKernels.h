@@ -1,0 +1,536 @@
+#pragma once
+
+// The colour stage's oversampling kernels, built once per instruction set: DriveStage.cpp builds
+// them for the baseline processor and for 256-bit registers, DriveKernelsFused.cpp for 256-bit
+// registers with fused multiply-add. Every helper here is inlined into the kernel that uses it, so
+// that no code built for one instruction set is ever shared with another. They pass 256-bit vectors
+// only between functions that are inlined into one another: a file that builds them for the
+// baseline processor ignores -Wpsabi.
+
+#include "dynamics/DriveStage.h"
+#include "dynamics/Exactly.h"
+#include "dynamics/FastTanh.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tolvane::dynamics::driveKernels
+{
+using lanes::broadcast;
+
+constexpr double tanhOfOffset = 0.2913126124515909; // tanh(0.3)
+constexpr double flushLevel = 1e-30;
+constexpr int silenceThreshold = 128;
+constexpr int widestGroup = 4;  // base-rate samples computed together, one per lane
+constexpr int chunkLength = 64; // base-rate samples per pass over the straight arrays
+constexpr int interpolationParts = 3; // the interpolation sums its 33 taps in three parts
+constexpr int partLength = 11;
+
+template <typename V>
+constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (double));
+template <typename V>
+constexpr std::size_t laneCountOf = sizeof (V) / sizeof (double);
+
+template <typename V>
+[[gnu::always_inline]] inline V load (const double* p) noexcept
+{
+    V v;
+    std::memcpy (&v, p, sizeof (v));
+    return v;
+}
+template <typename V>
+[[gnu::always_inline]] inline void store (double* p, V v) noexcept { std::memcpy (p, &v, sizeof (v)); }
+
+// The lanes of v in the opposite order.
+template <typename V>
+[[gnu::always_inline]] inline V reversed (V v) noexcept
+{
+    static_assert (lanesOf<V> == 4);
+    return __builtin_shuffle (v, lanes::QuadBits { 3, 2, 1, 0 });
+}
+
+// v, held in a register: keeps the compiler from reading a value used twice from memory twice.
+template <bool wide, typename V>
+[[gnu::always_inline]] inline V inRegister (V v) noexcept
+{
+    if constexpr (wide)
+        asm ("" : "+x"(v));
+    return v;
+}
+
+// A constant stored repeated over the lanes, so that it is one memory operand.
+template <typename V>
+[[gnu::always_inline]] inline V constant (const std::array<double, 4>& repeated) noexcept
+{
+    static_assert (lanesOf<V> == 4);
+    return load<V> (repeated.data());
+}
+
+using lanes::Separate;
+
+// The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
+// every value is computed by the same operations in the same order whatever its lane, whatever the
+// run's length and however the run is split, so that the output does not depend on the block size.
+// The same source is built for the baseline processor (the four lanes in pairs of 128-bit
+// registers) and for 256-bit registers with Separate arithmetic, so that both give the same bits,
+// and for 256-bit registers with fused multiply-adds in the filters' sums. Only the places that
+// name Arithmetic::mulAdd are fused, the same in every kernel of the set (a compiler left to fuse
+// does not fuse the same way in every kernel); everything else is rounded as in the other sets.
+// (A 512-bit build, eight samples at a time, was slower on the processors tried.)
+template <typename Arithmetic>
+struct Kernels
+{
+    using Channel = DriveStage::Channel;
+
+    // count (at most chunkLength) samples of channelCount channels. Each channel's arrays have room
+    // for count + widestGroup more values.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void chunk (const DriveStage& s, Channel* const* ch, const double* const* x,
+                                                     double* const* deviation, int count, double drive, double preGain,
+                                                     double warmth) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int groupLength = lanesOf<V>;
+        for (int c = 0; c < channelCount; ++c)
+        {
+            std::memcpy (ch[c]->input.data() + ch[c]->end, x[c], static_cast<std::size_t> (count) * sizeof (double));
+            ch[c]->timelineStale = true;
+        }
+
+        const bool driven = drive > 0.0;
+        bool needed[channels][chunkLength + laneCountOf<V>];
+        alignas (32) double interpolated[channels][DriveStage::oversampling][chunkLength + 4];
+        if (driven)
+            for (int first = 0; first < count; first += groupLength)
+                interpolateGroup<V, channels, wide> (s, ch, first, interpolated);
+        for (int first = 0; first < count; first += groupLength)
+        {
+            const int real = std::min (groupLength, count - first);
+            if (driven)
+                drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed, interpolated);
+            else
+                for (int c = 0; c < channelCount; ++c)
+                {
+                    // Zeros are written, and the window is filtered until it holds nothing else.
+                    auto& channel = *ch[c];
+                    for (auto& phase : channel.phases)
+                        store<V> (phase.data() + channel.end + first, broadcast<V> (0.0));
+                    for (int l = 0; l < real; ++l)
+                    {
+                        needed[c][first + l] = channel.silenceCount < silenceThreshold;
+                        channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
+                        if (! isExactly (channel.dcState, 0.0))
+                        {
+                            channel.dcState *= s.dcPowers[DriveStage::oversampling - 1][0];
+                            if (std::abs (channel.dcState) < flushLevel)
+                                channel.dcState = 0.0;
+                        }
+                    }
+                }
+            bool anyNeeded = false;
+            for (int c = 0; c < channelCount; ++c)
+                for (int l = 0; l < real; ++l)
+                    anyNeeded = anyNeeded || needed[c][first + l];
+            double filtered[channels][laneCountOf<V>];
+            if (anyNeeded)
+                decimate<V, channels, wide> (s, ch, first, filtered);
+            for (int c = 0; c < channelCount; ++c)
+                for (int l = 0; l < real; ++l)
+                    deviation[c][first + l] = needed[c][first + l] ? filtered[c][l] : 0.0;
+        }
+        for (int c = 0; c < channelCount; ++c)
+            ch[c]->end += count;
+    }
+
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void interpolateGroup (const DriveStage& s, Channel* const* ch, int first,
+                                                                double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in three
+        // parts of eleven taps (each k rising) added at the end: short chains of dependent sums.
+        if constexpr (wide && channels == 2)
+        {
+            // Both channels at once, one part after the other: each tap is loaded once for both,
+            // and the eight sums of a part keep the multiply-adds busy.
+            const double* newest[channels];
+            for (int c = 0; c < channelCount; ++c)
+                newest[c] = ch[c]->input.data() + ch[c]->end + first;
+            V earlier[channels][DriveStage::oversampling]; // the parts so far, added
+            for (int q = 0; q < interpolationParts; ++q)
+            {
+                const int from = q * partLength;
+                V part[channels][DriveStage::oversampling];
+                for (int p = 0; p < phases; ++p)
+                {
+                    const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from)]));
+                    for (int c = 0; c < channelCount; ++c)
+                        part[c][p] = tap * load<V> (newest[c] - from);
+                }
+#pragma GCC unroll 1
+                for (int k = 1; k < partLength; ++k)
+                {
+                    V in[channels];
+                    for (int c = 0; c < channelCount; ++c)
+                        in[c] = inRegister<wide> (load<V> (newest[c] - from - k));
+                    for (int p = 0; p < phases; ++p)
+                    {
+                        const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from + k)]));
+                        for (int c = 0; c < channelCount; ++c)
+                            part[c][p] = Arithmetic::mulAdd (tap, in[c], part[c][p]);
+                    }
+                }
+                for (int c = 0; c < channelCount; ++c)
+                    for (int p = 0; p < phases; ++p)
+                        earlier[c][p] = q == 0 ? part[c][p] : earlier[c][p] + part[c][p];
+            }
+            for (int c = 0; c < channelCount; ++c)
+                for (int p = 0; p < phases; ++p)
+                    store<V> (interpolated[c][p] + first, earlier[c][p]);
+            return;
+        }
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const double* newest = ch[c]->input.data() + ch[c]->end + first;
+            V part[interpolationParts][DriveStage::oversampling];
+            for (int q = 0; q < interpolationParts; ++q)
+            {
+                const V in = load<V> (newest - q * partLength);
+                for (int p = 0; p < phases; ++p)
+                    part[q][p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (q * partLength)]) * in;
+            }
+            // Rolled, so that the compiler keeps the accumulators in registers.
+#pragma GCC unroll 1
+            for (int k = 1; k < partLength; ++k)
+                for (int q = 0; q < interpolationParts; ++q)
+                {
+                    const V in = load<V> (newest - q * partLength - k);
+                    for (int p = 0; p < phases; ++p)
+                    {
+                        const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
+                        part[q][p] = Arithmetic::mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)]), in, part[q][p]);
+                    }
+                }
+            for (int p = 0; p < phases; ++p)
+                store<V> (interpolated[c][p] + first, (part[0][p] + part[1][p]) + part[2][p]);
+        }
+    }
+
+    // Interpolation, curves, DC tracking and the oversampled values of the group that starts
+    // first samples into the chunk, for every channel.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
+                                                           double drive, double preGain, double warmth,
+                                                           bool (&needed)[channels][chunkLength + laneCountOf<V>],
+                                                           const double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        constexpr int groupLength = lanesOf<V>;
+
+        V u[channels][DriveStage::oversampling];
+        for (int c = 0; c < channelCount; ++c)
+            for (int p = 0; p < phases; ++p)
+                u[c][p] = load<V> (interpolated[c][p] + first);
+        const V gain = broadcast<V> (preGain);
+        const V amount = broadcast<V> (warmth);
+        const V level = broadcast<V> (drive);
+        const bool symmetricOnly = isExactly (warmth, 0.0);
+        V symmetric[channels][DriveStage::oversampling], asymmetric[channels][DriveStage::oversampling];
+        V fed[channels][DriveStage::oversampling];
+        double fedLast[channels][laneCountOf<V>];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            // Both curves from one tanh: with t = tanh(v) = n / d, the addition theorem gives
+            // tanh(v + 0.3) - tanh(0.3) = (1 - tanh(0.3)^2) n / (d + tanh(0.3) n), and the slope
+            // 1 - tanh(0.3)^2 cancels against the curve's normalisation. One division serves both.
+            for (int p = 0; p < phases; ++p)
+            {
+                V n, d;
+                tanhParts<Arithmetic> (gain * u[c][p], n, d);
+                const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
+                const V r = broadcast<V> (1.0) / ((d * e) * gain);
+                symmetric[c][p] = Arithmetic::mulAdd (n * e, r, -u[c][p]);
+                asymmetric[c][p] = Arithmetic::mulAdd (n * d, r, -u[c][p]);
+            }
+
+            // DC tracker, four phases at a time: fed[p] is its state after phase p less the part
+            // that comes from the state before the sample.
+            for (int p = 0; p < phases; ++p)
+            {
+                fed[c][p] = asymmetric[c][0] * constant<V> (s.dcInputs[0][static_cast<std::size_t> (p)]);
+                for (int q = 1; q <= p; ++q)
+                    fed[c][p] += asymmetric[c][q] * constant<V> (s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)]);
+            }
+            store<V> (fedLast[c], fed[c][phases - 1]);
+        }
+
+        // The state from sample to sample, the one recursion left: the channels side by side, and
+        // the rare flush a branch, so that each step waits for one multiply and one add only.
+        double before[channels][laneCountOf<V>] = {};
+        double dc[channels];
+        for (int c = 0; c < channelCount; ++c)
+            dc[c] = ch[c]->dcState;
+        const double carry = s.dcPowers[phases - 1][0];
+        auto follow = [&] (int l) __attribute__ ((always_inline)) {
+            for (int c = 0; c < channelCount; ++c)
+            {
+                before[c][l] = dc[c];
+                dc[c] = carry * dc[c] + fedLast[c][l];
+                if (__builtin_expect (std::abs (dc[c]) < flushLevel, 0))
+                    dc[c] = 0.0;
+            }
+        };
+        // A whole group unrolled, so that the states stay in registers and reach the vector below
+        // without a round trip through memory.
+        if (real == groupLength)
+        {
+#pragma GCC unroll 8
+            for (int l = 0; l < groupLength; ++l)
+                follow (l);
+        }
+        else
+            for (int l = 0; l < real; ++l)
+                follow (l);
+
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            channel.dcState = dc[c];
+            V start;
+            for (int l = 0; l < groupLength; ++l)
+                start[l] = before[c][l];
+
+            V values[DriveStage::oversampling];
+            auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
+            const int at = channel.end + first;
+            for (int p = 0; p < phases; ++p)
+            {
+                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start + fed[c][p];
+                V v = symmetricOnly ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
+                v *= level;
+                values[p] = v;
+                zero |= v == broadcast<V> (0.0);
+                store<V> (channel.phases[static_cast<std::size_t> (p)].data() + at, v);
+            }
+
+            // While driven, values are almost never exactly zero: then no lane is silent.
+            bool anyZero = false;
+            for (int l = 0; l < real; ++l)
+                anyZero = anyZero || zero[l] != 0;
+            if (__builtin_expect (! anyZero, 1))
+            {
+                channel.silenceCount = 0;
+                for (int l = 0; l < real; ++l)
+                    needed[c][first + l] = true;
+                continue;
+            }
+            for (int l = 0; l < real; ++l)
+                for (int p = 0; p < phases; ++p)
+                {
+                    const bool nonZero = ! isExactly (values[p][l], 0.0);
+                    if (p == 0)
+                        needed[c][first + l] = nonZero || channel.silenceCount < silenceThreshold;
+                    channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                }
+        }
+    }
+
+    // The decimation of four outputs per channel, one per lane, from the group that starts first
+    // samples into the chunk. The symmetric taps are folded: window values j and 128 - j (j = 0
+    // newest) are added first; the products are summed in four partial sums by j modulo 4, j rising.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void decimate (const DriveStage& s, Channel* const* ch, int first,
+                                                        double (&filtered)[channels][laneCountOf<V>]) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        // Value j of output i's window is that of phase (-j) mod 4, (j + 3) / 4 samples before i.
+        const double* at[channels][DriveStage::oversampling];
+        for (int c = 0; c < channelCount; ++c)
+            for (int p = 0; p < DriveStage::oversampling; ++p)
+                at[c][p] = ch[c]->phases[static_cast<std::size_t> (p)].data() + ch[c]->end + first;
+
+        V partial[channels][4];
+        for (int c = 0; c < channelCount; ++c)
+            for (int r = 0; r < 4; ++r)
+            {
+                const V folded = load<V> (at[c][(4 - r) & 3] - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32);
+                partial[c][r] = constant<V> (s.decimationTaps[static_cast<std::size_t> (r)]) * folded;
+            }
+#pragma GCC unroll 1
+        for (int m = 1; m < 16; ++m)
+        {
+            V taps[4];
+            for (int r = 0; r < 4; ++r)
+                taps[r] = inRegister<wide> (constant<V> (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]));
+            for (int c = 0; c < channelCount; ++c)
+                for (int r = 0; r < 4; ++r)
+                {
+                    const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
+                    partial[c][r] = Arithmetic::mulAdd (taps[r], folded, partial[c][r]);
+                }
+        }
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const V sum = (partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]);
+            store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationTaps[64]), load<V> (at[c][0] - 16), sum));
+        }
+    }
+
+    // One base-rate sample of one channel, the four phases side by side in the lanes where they can
+    // be, with every value computed by the same operations as in chunk: a sample gives the same
+    // bits whichever way it is processed, at a quarter of the work of a group for one sample.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline void one (const DriveStage& s, Channel* const* ch, const double* x, double* deviation,
+                                                   double drive, double preGain, double warmth) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        int at[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            auto& channel = *ch[c];
+            at[c] = channel.end;
+            channel.input[static_cast<std::size_t> (at[c])] = x[c];
+            if (channel.timelineStale)
+            {
+                for (int i = at[c] - DriveStage::historyLength; i < at[c]; ++i)
+                    for (int p = 0; p < phases; ++p)
+                        channel.timeline[static_cast<std::size_t> (phases * i + p)] =
+                            channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (i)];
+                channel.timelineStale = false;
+            }
+        }
+        bool needed[channels];
+        if (drive > 0.0)
+        {
+            // Both channels' sums side by side, so that their chains of dependent sums overlap.
+            const auto& columns = s.interpolationColumns;
+            V part[channels][interpolationParts];
+            const double* newest[channels];
+            for (int c = 0; c < channelCount; ++c)
+            {
+                newest[c] = ch[c]->input.data() + at[c];
+                for (int q = 0; q < interpolationParts; ++q)
+                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)])
+                                 * broadcast<V> (newest[c][-q * partLength]);
+            }
+#pragma GCC unroll 1
+            for (int k = 1; k < partLength; ++k)
+                for (int c = 0; c < channelCount; ++c)
+                    for (int q = 0; q < interpolationParts; ++q)
+                        part[c][q] = Arithmetic::mulAdd (constant<V> (columns[static_cast<std::size_t> (q * partLength + k)]),
+                                                         broadcast<V> (newest[c][-q * partLength - k]), part[c][q]);
+
+            const V gain = broadcast<V> (preGain);
+            const bool symmetricOnly = isExactly (warmth, 0.0);
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& channel = *ch[c];
+                const V u = (part[c][0] + part[c][1]) + part[c][2];
+
+                V n, d;
+                tanhParts<Arithmetic> (gain * u, n, d);
+                const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
+                const V r = broadcast<V> (1.0) / ((d * e) * gain);
+                double symmetric[phases], asymmetric[phases];
+                store<V> (symmetric, Arithmetic::mulAdd (n * e, r, -u));
+                store<V> (asymmetric, Arithmetic::mulAdd (n * d, r, -u));
+
+                double fed[phases];
+                for (int p = 0; p < phases; ++p)
+                {
+                    fed[p] = asymmetric[0] * s.dcInputs[0][static_cast<std::size_t> (p)][0];
+                    for (int q = 1; q <= p; ++q)
+                        fed[p] += asymmetric[q] * s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)][0];
+                }
+                const double start = channel.dcState;
+                double dc = s.dcPowers[phases - 1][0] * start + fed[phases - 1];
+                if (__builtin_expect (std::abs (dc) < flushLevel, 0))
+                    dc = 0.0;
+                channel.dcState = dc;
+
+                double* const timeline = channel.timeline.data() + phases * at[c];
+                double values[phases];
+                for (int p = 0; p < phases; ++p)
+                {
+                    const double tracked = s.dcPowers[static_cast<std::size_t> (p)][0] * start + fed[p];
+                    double v = symmetricOnly ? symmetric[p] : symmetric[p] + ((asymmetric[p] - tracked) - symmetric[p]) * warmth;
+                    v *= drive;
+                    values[p] = v;
+                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = v;
+                    timeline[p] = v;
+                }
+                needed[c] = true;
+                for (int p = 0; p < phases; ++p)
+                {
+                    const bool nonZero = ! isExactly (values[p], 0.0);
+                    if (p == 0)
+                        needed[c] = nonZero || channel.silenceCount < silenceThreshold;
+                    channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                }
+            }
+        }
+        else
+            for (int c = 0; c < channelCount; ++c)
+            {
+                auto& channel = *ch[c];
+                double* const timeline = channel.timeline.data() + phases * at[c];
+                for (int p = 0; p < phases; ++p)
+                {
+                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = 0.0;
+                    timeline[p] = 0.0;
+                }
+                needed[c] = channel.silenceCount < silenceThreshold;
+                channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
+                if (! isExactly (channel.dcState, 0.0))
+                {
+                    channel.dcState *= s.dcPowers[DriveStage::oversampling - 1][0];
+                    if (std::abs (channel.dcState) < flushLevel)
+                        channel.dcState = 0.0;
+                }
+            }
+
+        // The decimation of decimate for one output, over the values in the order of time: the
+        // partial sums by j modulo 4 side by side.
+        const double* taps = s.taps.data();
+        const double* newest[channels]; // value j back: newest[c][-j]
+        V partial[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            ++ch[c]->end;
+            newest[c] = ch[c]->timeline.data() + phases * at[c];
+            partial[c] = (reversed (load<V> (newest[c] - 3)) + load<V> (newest[c] - 128)) * load<V> (taps);
+        }
+#pragma GCC unroll 1
+        for (int m = 1; m < 16; ++m)
+            for (int c = 0; c < channelCount; ++c)
+                partial[c] = Arithmetic::mulAdd (load<V> (taps + 4 * m),
+                                                 reversed (load<V> (newest[c] - 4 * m - 3)) + load<V> (newest[c] - 128 + 4 * m),
+                                                 partial[c]);
+        for (int c = 0; c < channelCount; ++c)
+            deviation[c] = needed[c] ? Arithmetic::mulAdd (s.decimationTaps[64][0], newest[c][-64],
+                                                           (partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]))
+                                     : 0.0;
+    }
+};
+
+using Channel = Kernels<Separate>::Channel;
+/** A run of samples of one or two channels (Kernels::chunk). */
+using Chunk = void (*) (const DriveStage&, Channel* const*, const double* const*, double* const*, int, double, double,
+                        double) noexcept;
+/** One sample of one or two channels (Kernels::one). */
+using Single = void (*) (const DriveStage&, Channel* const*, const double*, double*, double, double, double) noexcept;
+
+/** One instruction set's kernels, by channel count less one. */
+struct Table
+{
+    Chunk chunk[2];
+    Single single[2];
+};
+
+/** The kernels with fused multiply-adds, for processors with AVX2 and FMA (DriveKernelsFused.cpp). */
+extern const Table fused;
+} // namespace tolvane::dynamics::driveKernels
