@@ -230,7 +230,7 @@ KL24_STEADY_CLONES void
         }
         if (shared)
         {
-            channelState[1].detector = channelState[0].detector;
+            channelState[1].detector.takeStateOf (channelState[0].detector);
             for (int i = 0; i < count; ++i)
             {
                 gains[1][i] = gains[0][i];
