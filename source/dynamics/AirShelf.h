@@ -3,6 +3,8 @@
 #include "dynamics/Lanes.h"
 #include "dynamics/SampleSteps.h"
 
+#include <type_traits>
+
 namespace tolvane::dynamics
 {
 /** The fixed +9 dB high shelf that the air control blends in (transposed direct form II). */
@@ -33,8 +35,17 @@ struct AirShelf
         // every sample waits for.
         const V yf = b0 * y + z1;
         const V z1Before = z1;
-        z1 = flushed ((c1 * y + z2) - a1 * z1Before);
-        z2 = flushed (c2 * y - a2 * z1Before);
+        z1 = (c1 * y + z2) - a1 * z1Before;
+        z2 = c2 * y - a2 * z1Before;
+        if constexpr (std::is_same_v<V, double>)
+        {
+            z1 = flushed (z1);
+            z2 = flushed (z2);
+        }
+        else
+        {
+            sampleSteps::flushedPairs (z1, z2, 1e-30);
+        }
         return yf;
     }
 
@@ -55,6 +66,5 @@ struct AirShelf
 
 private:
     static double flushed (double x) noexcept { return x < 1e-30 && x > -1e-30 ? 0.0 : x; }
-    static lanes::Pair flushed (lanes::Pair x) noexcept { return sampleSteps::flushedPair (x, 1e-30); }
 };
 } // namespace tolvane::dynamics

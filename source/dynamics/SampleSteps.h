@@ -42,13 +42,16 @@ inline double readSample (double x) noexcept
     return x;
 }
 
-/** Each lane of x, or 0 where its magnitude is below floor. */
-[[gnu::always_inline]] inline lanes::Pair flushedPair (lanes::Pair x, double floor) noexcept
+/** Each lane of a and of b, or 0 where its magnitude is below floor; one test for both pairs. */
+[[gnu::always_inline]] inline void flushedPairs (lanes::Pair& a, lanes::Pair& b, double floor) noexcept
 {
-    const auto small = lanes::absolute (x) < floor;
-    if (__builtin_expect (small[0] != 0 || small[1] != 0, 0))
-        return lanes::select (small, lanes::Pair {}, x);
-    return x;
+    const auto smallA = lanes::absolute (a) < floor;
+    const auto smallB = lanes::absolute (b) < floor;
+    if (__builtin_expect (lanes::anyLane (smallA | smallB), 0))
+    {
+        a = lanes::select (smallA, lanes::Pair {}, a);
+        b = lanes::select (smallB, lanes::Pair {}, b);
+    }
 }
 
 /** readSample on both channels of a pair. */
