@@ -37,8 +37,9 @@ inline double readSample (double x) noexcept
 /** Each lane of x, or 0 where it is below floor. */
 [[gnu::always_inline]] inline lanes::Pair floored (lanes::Pair x, double floor) noexcept
 {
-    if (__builtin_expect (x[0] < floor || x[1] < floor, 0))
-        return lanes::select (x < floor, lanes::Pair {}, x);
+    const auto below = x < floor;
+    if (__builtin_expect (lanes::anyLane (below), 0))
+        return lanes::select (below, lanes::Pair {}, x);
     return x;
 }
 
