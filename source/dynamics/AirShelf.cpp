@@ -22,6 +22,8 @@ AirShelf AirShelf::forSampleRate (double sampleRate) noexcept
     s.b2 = A * ((A + 1.0) + (A - 1.0) * cs - twoRootAAlpha) / a0;
     s.a1 = 2.0 * ((A - 1.0) - (A + 1.0) * cs) / a0;
     s.a2 = ((A + 1.0) - (A - 1.0) * cs - twoRootAAlpha) / a0;
+    s.c1 = s.b1 - s.a1 * s.b0;
+    s.c2 = s.b2 - s.a2 * s.b0;
     return s;
 }
 } // namespace tolvane::dynamics

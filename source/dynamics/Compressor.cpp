@@ -289,7 +289,7 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
             // ends where the first one ended: always so while the channels are linked.
             if (c == 1 && isExactly (pk, firstPeak) && isExactly (linkedMs, firstMeanSquare) && state.detector.sameAs (firstBefore))
             {
-                state.detector = channelState[0].detector;
+                state.detector.takeStateOf (channelState[0].detector);
                 gains[1] = gains[0];
                 continue;
             }

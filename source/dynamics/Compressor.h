@@ -150,6 +150,16 @@ private:
             return isExactly (peakHold, o.peakHold) && holdCounter == o.holdCounter
                    && isExactly (adaptiveAverage, o.adaptiveAverage) && isExactly (envelope, o.envelope);
         }
+        /** Takes o's detector state; the memo stays (it gives the same values either way). */
+        [[gnu::always_inline]] void takeStateOf (const DetectorState& o) noexcept
+        {
+            // Field by field, each its own 8-byte load: the fields were just written one by one, and a
+            // wider load spanning two of those stores would wait for both to reach the cache.
+            peakHold = o.peakHold;
+            holdCounter = o.holdCounter;
+            adaptiveAverage = o.adaptiveAverage;
+            envelope = o.envelope;
+        }
         double levelMemo (double level) noexcept
         {
             if (! isExactly (level, lastLevel))

@@ -230,7 +230,7 @@ KL24_STEADY_CLONES void
         }
         if (shared)
         {
-            channelState[1].detector = channelState[0].detector;
+            channelState[1].detector.takeStateOf (channelState[0].detector);
             for (int i = 0; i < count; ++i)
             {
                 gains[1][i] = gains[0][i];
@@ -278,6 +278,9 @@ KL24_STEADY_CLONES void
             state.trimmed.pushRun (t[c], trimmed[c], count);
         }
         const int second = nch == 2 ? 1 : 0;
+        // A local copy: the stores to the host's buffers below cannot change it, so its coefficients
+        // stay in registers instead of being loaded again for every sample.
+        const AirShelf shelf = airShelf;
         const auto& airLeft = channelState[0].air;
         const auto& airRight = channelState[static_cast<std::size_t> (second)].air;
         Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
@@ -297,7 +300,7 @@ KL24_STEADY_CLONES void
             for (int i = 0; i < count; ++i)
             {
                 const Pair y = (Pair { clean[0][i], clean[second][i] } + Pair { deviation[0][i], deviation[second][i] }) * compensation;
-                const Pair shelved = airShelf.step (y, z1, z2);
+                const Pair shelved = shelf.step (y, z1, z2);
                 const Pair out = (airless ? y : y + (shelved - y) * airAmount) * og;
                 right[i] = static_cast<Sample> (out[1]);
                 left[i] = static_cast<Sample> (out[0]);
@@ -310,7 +313,7 @@ KL24_STEADY_CLONES void
                 return Pair { values[0][i], values[second][i] };
             };
             const Pair y = (both (clean) + both (deviation)) * compensation;
-            const Pair shelved = airShelf.step (y, z1, z2);
+            const Pair shelved = shelf.step (y, z1, z2);
             const Pair ya = isExactly (airAmount, 0.0) ? y : y + (shelved - y) * airAmount;
             if (telemetryOn)
                 for (int c = 0; c < 2; ++c)

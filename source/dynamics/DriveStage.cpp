@@ -193,10 +193,15 @@ double DriveStage::interpolateCompensation (double drive) const noexcept
     return compensation[i] + (compensation[i + 1] - compensation[i]) * (q - n);
 }
 
-void DriveStage::makeRoom (Channel& channel, int count) noexcept
+// Inline: it runs for every sample a channel takes one at a time, and slides the window only now and then.
+inline void DriveStage::makeRoom (Channel& channel, int count) noexcept
 {
-    if (channel.end + count + widestGroup <= windowLength)
-        return;
+    if (channel.end + count + widestGroup > windowLength)
+        slideWindow (channel);
+}
+
+void DriveStage::slideWindow (Channel& channel) noexcept
+{
     const auto kept = static_cast<std::size_t> (historyLength) * sizeof (double);
     std::memmove (channel.input.data(), channel.input.data() + channel.end - historyLength, kept);
     if (! channel.phasesCleared)

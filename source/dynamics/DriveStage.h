@@ -106,6 +106,7 @@ private:
     };
 
     static void makeRoom (Channel& channel, int count) noexcept;
+    static void slideWindow (Channel& channel) noexcept;
     static bool isQuiet (const Channel& channel, double drive) noexcept;
     static double pushQuiet (Channel& channel, double x) noexcept;
     void run (int channelCount, const int* channelIndex, const double* const* x, double* const* clean,

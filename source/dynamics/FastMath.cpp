@@ -25,12 +25,9 @@ namespace
             t.powerOfTwo[j] = std::exp2 (static_cast<double> (j) / static_cast<double> (t.powerOfTwo.size()));
         return t;
     }
-
-    // Built before main, so the audio thread never meets a first-use guard.
-    const Tables tables = build();
 } // namespace
 
-const Tables& Tables::get() noexcept { return tables; }
+const Tables tables = build();
 
 namespace
 {

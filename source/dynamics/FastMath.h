@@ -18,6 +18,12 @@ struct Tables
     static const Tables& get() noexcept;
 };
 
+// Built before main, so the audio thread never meets a first-use guard; defined with the functions.
+extern const Tables tables;
+
+// Inline, so that the scalar functions in other files reach the tables without a call.
+inline const Tables& Tables::get() noexcept { return tables; }
+
 /** 10^x for |x| <= 300, within a few units in the last place of std::pow (10, x); exactly 1 at 0. */
 inline double exp10 (double x) noexcept
 {

@@ -18,6 +18,17 @@ inline Pair select (PairBits mask, Pair a, Pair b) noexcept
     return reinterpret_cast<Pair> ((mask & reinterpret_cast<PairBits> (a)) | (~mask & reinterpret_cast<PairBits> (b)));
 }
 
+/** True when the mask is set in either lane: one sign-bit gather where there is one, rather than
+    moving both lanes to integer registers. */
+inline bool anyLane (PairBits mask) noexcept
+{
+#if defined(__SSE2__)
+    return __builtin_ia32_movmskpd (reinterpret_cast<Pair> (mask)) != 0;
+#else
+    return (mask[0] | mask[1]) != 0;
+#endif
+}
+
 inline double absolute (double x) noexcept { return std::fabs (x); }
 inline Pair absolute (Pair x) noexcept
 {

@@ -37,18 +37,22 @@ inline double readSample (double x) noexcept
 /** Each lane of x, or 0 where it is below floor. */
 [[gnu::always_inline]] inline lanes::Pair floored (lanes::Pair x, double floor) noexcept
 {
-    if (__builtin_expect (x[0] < floor || x[1] < floor, 0))
-        return lanes::select (x < floor, lanes::Pair {}, x);
+    const auto below = x < floor;
+    if (__builtin_expect (lanes::anyLane (below), 0))
+        return lanes::select (below, lanes::Pair {}, x);
     return x;
 }
 
-/** Each lane of x, or 0 where its magnitude is below floor. */
-[[gnu::always_inline]] inline lanes::Pair flushedPair (lanes::Pair x, double floor) noexcept
+/** Each lane of a and of b, or 0 where its magnitude is below floor; one test for both pairs. */
+[[gnu::always_inline]] inline void flushedPairs (lanes::Pair& a, lanes::Pair& b, double floor) noexcept
 {
-    const auto small = lanes::absolute (x) < floor;
-    if (__builtin_expect (small[0] != 0 || small[1] != 0, 0))
-        return lanes::select (small, lanes::Pair {}, x);
-    return x;
+    const auto smallA = lanes::absolute (a) < floor;
+    const auto smallB = lanes::absolute (b) < floor;
+    if (__builtin_expect (lanes::anyLane (smallA | smallB), 0))
+    {
+        a = lanes::select (smallA, lanes::Pair {}, a);
+        b = lanes::select (smallB, lanes::Pair {}, b);
+    }
 }
 
 /** readSample on both channels of a pair. */
@@ -57,13 +61,26 @@ inline lanes::Pair readSample (lanes::Pair x) noexcept
     using lanes::Pair;
     const Pair limit { sampleLimit, sampleLimit };
     // as std::clamp: the lower bound, else the upper bound, else the value
+#if defined(__SSE2__)
+    // The processor's minimum and maximum give the first operand where it compares below (above)
+    // the second and the second otherwise: the selects below, one instruction each.
+    const Pair clamped = __builtin_ia32_maxpd (-limit, __builtin_ia32_minpd (limit, x));
+#else
     const Pair clamped = lanes::select (x < -limit, -limit, lanes::select (limit < x, limit, x));
+#endif
     const auto finite = lanes::absolute (x) <= std::numeric_limits<double>::max();
     return lanes::select (finite, clamped, Pair {});
 }
 
 /** std::max lane by lane: b where a < b, else a. */
-inline lanes::Pair larger (lanes::Pair a, lanes::Pair b) noexcept { return lanes::select (a < b, b, a); }
+inline lanes::Pair larger (lanes::Pair a, lanes::Pair b) noexcept
+{
+#if defined(__SSE2__)
+    return __builtin_ia32_maxpd (b, a); // b where b > a, else a: the same
+#else
+    return lanes::select (a < b, b, a);
+#endif
+}
 
 /** The larger lane of a pair as std::max (std::max (0.0, lane 0), lane 1) gives it. */
 inline double largerLane (lanes::Pair a) noexcept { return std::max (std::max (0.0, a[0]), a[1]); }
