@@ -156,6 +156,9 @@ void KL24Editor::timerCallback()
     // 16. Peak meter segments.
     note (meters.repaintPeakMeters());
 
+    // The tip window lives only while the pointer is over the editor.
+    tooltips.follow();
+
     // 17. Knob bodies rendered in the background.
     const auto generation = knobBodies->generation.load();
     if (generation != seenBodyGeneration)
