@@ -247,6 +247,7 @@ private:
     kl24::WindowScale scaling;
     kl24::HoverTooltips tooltips { *this, 700 };
     juce::SharedResourcePointer<kl24::knob::BodyCache> knobBodies;
+    kl24::knob::BodyCache::Viewer knobBodiesShown { *knobBodies };
     std::uint32_t seenBodyGeneration = 0;
 
     std::array<std::unique_ptr<SliderAttachment>, 14> knobAttachments;
