@@ -9,7 +9,11 @@
 #   ui-cost.sh BUILD_DIR [SECONDS] [ROUNDS]
 #
 # SECONDS (default 10) is each measuring window; ROUNDS (default 3) repeats every case, interleaved,
-# and the table shows medians with the spread. Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
+# and the table shows medians with the spread. Then several instances, each a jalv process with the
+# editor open on the METER page (the counts in KL24_UI_COST_INSTANCES, default "1 2 3"; the figure is
+# one process's mean, which should not grow with the count), and the plug-in with its editor closed
+# (jalv's console host), beside ZamCompX2's. KL24_UI_COST_PARTS picks parts (default "first pages
+# many closed"; the peers are always measured). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=../../tests/realhost/lib.sh
@@ -22,6 +26,8 @@ rh_under_xvfb "$@"
 RH_BUILD="$(cd "$1" && pwd)"
 seconds="${2:-10}"
 rounds="${3:-3}"
+many="${KL24_UI_COST_INSTANCES-1 2 3}"
+parts="${KL24_UI_COST_PARTS:-first pages many closed}"
 RH_OUT="$RH_BUILD/bench/ui-cost"
 rm -rf "$RH_OUT"
 mkdir -p "$RH_OUT"
@@ -107,6 +113,10 @@ set_scale() {
   fi
 }
 
+# The pointer far from every window, so that no editor takes it for hovering: some embeddings report
+# the editor at the screen's origin, where rh_park leaves the pointer.
+park_away() { xdotool mousemove 2550 1430; sleep 0.3; }
+
 # record CASE STATE PERCENT: one figure.
 record() { echo "$1 $2 $3" >>"$RH_OUT/samples.txt"; }
 
@@ -131,6 +141,7 @@ ours() { # SCALE: every page in one editor
     rh_click $((550 + 18 * i)) 26
     rh_park
     [ "$round" = 1 ] && rh_shot "$RH_OUT/kl24-$page-$percent.png"
+    park_away
     measure_both "KL-24 $(tr '[:lower:]' '[:upper:]' <<<"$page") ${percent}%"
   done
   close_ui
@@ -141,6 +152,74 @@ peer() { # NAME URI LABEL
   timeout 30 xdotool search --sync --onlyvisible --pid "$UI_PID" >/dev/null 2>&1 || rh_fail "jalv shows no window for $3"
   measure_both "$3"
   close_ui
+}
+
+# closed NAME URI LABEL: the plug-in in jalv's console host, which never opens its UI: what an
+# instance costs with its editor closed.
+closed() {
+  local fifo="$RH_TMP/stdin-$1"
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  exec 7<>"$fifo" # the console host quits when its input ends
+  jalv -n "$1" "$2" <"$fifo" >"$RH_OUT/jalv-$1.log" 2>&1 &
+  UI_PID=$!
+  RH_PIDS+=("$UI_PID")
+  local i
+  for i in $(seq 150); do
+    mapfile -t ins < <(audio_inputs "$1")
+    [ ${#ins[@]} -eq 2 ] && break
+    sleep 0.1
+  done
+  [ ${#ins[@]} -eq 2 ] || rh_fail "jalv shows no audio inputs for $2"
+  IN1="${ins[0]}" IN2="${ins[1]}"
+  measure_both "$3"
+  close_ui
+  exec 7>&-
+}
+
+# instances COUNT: that many jalv processes with our editor open on the METER page at 100 %, side
+# by side, measured together; the figure is the mean of one process.
+instances() {
+  local count="$1" i pids=() inputs=() window sum
+  set_scale 1
+  for i in $(seq "$count"); do
+    rh_spawn "$RH_OUT/jalv-many-$i.log" jalv.gtk3 -n "kl24many$i" "$kl24_uri"
+    pids+=("$RH_LAST")
+  done
+  for i in $(seq "$count"); do
+    window="$(timeout 30 xdotool search --sync --onlyvisible --pid "${pids[i - 1]}" 2>/dev/null | head -n 1)" \
+      || rh_fail "jalv shows no window for instance $i"
+    xdotool windowmove "$window" 0 $(((i - 1) * 460))
+    local tries
+    for tries in $(seq 150); do
+      mapfile -t ins < <(audio_inputs "kl24many$i")
+      [ ${#ins[@]} -eq 2 ] && break
+      sleep 0.1
+    done
+    [ ${#ins[@]} -eq 2 ] || rh_fail "instance $i shows no audio inputs"
+    inputs+=("${ins[0]}" "${ins[1]}")
+  done
+  park_away
+  local label="KL-24 METER 100% ×$count"
+  for state in idle playing; do
+    sleep 2
+    if [ "$state" = playing ]; then
+      for i in $(seq 0 2 $((${#inputs[@]} - 1))); do rh_play "${inputs[i]}" "${inputs[i + 1]}"; done
+      sleep 1
+    fi
+    local before=() after=()
+    for i in "${pids[@]}"; do before+=("$(ticks "$i")"); done
+    sleep "$seconds"
+    for i in "${pids[@]}"; do after+=("$(ticks "$i")"); done
+    sum=0
+    for i in "${!pids[@]}"; do sum=$((sum + after[i] - before[i])); done
+    record "$label" "$state" "$(awk -v d="$sum" -v n="$count" -v t="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * d / n / t / s }')"
+  done
+  for i in $(seq 0 2 $((${#inputs[@]} - 1))); do rh_stop_playing "${inputs[i]}" "${inputs[i + 1]}"; done
+  for i in "${pids[@]}"; do
+    UI_PID="$i"
+    close_ui
+  done
 }
 
 peers=("zam|$zam_uri|ZamCompX2")
@@ -223,23 +302,37 @@ first_open_runs=()
 warm_open_runs=()
 first_complete_runs=()
 warm_complete_runs=()
+wanted() { [[ " $parts " == *" $1 "* ]]; }
 for round in $(seq "$rounds"); do
   rh_say "round $round of $rounds"
-  first_open
-  first_open_runs+=("$FIRST_CPU")
-  warm_open_runs+=("$WARM_CPU")
-  first_complete_runs+=("$FIRST_COMPLETE")
-  warm_complete_runs+=("$WARM_COMPLETE")
-  rh_say "  first open: ${FIRST_CPU} s CPU in 10 s (${WARM_CPU} s with a complete cache)," \
-         "complete picture after ${FIRST_COMPLETE} s (${WARM_COMPLETE} s with a complete cache)"
+  if wanted first; then
+    first_open
+    first_open_runs+=("$FIRST_CPU")
+    warm_open_runs+=("$WARM_CPU")
+    first_complete_runs+=("$FIRST_COMPLETE")
+    warm_complete_runs+=("$WARM_COMPLETE")
+    rh_say "  first open: ${FIRST_CPU} s CPU in 10 s (${WARM_CPU} s with a complete cache)," \
+           "complete picture after ${FIRST_COMPLETE} s (${WARM_COMPLETE} s with a complete cache)"
+  fi
   # The cache is complete from here on, as it is for every later open.
   complete_cache
-  ours 1
-  ours 2
+  if wanted pages; then
+    ours 1
+    ours 2
+  fi
   for p in "${peers[@]}"; do
     IFS='|' read -r name uri label <<<"$p"
     peer "$name" "$uri" "$label"
   done
+  if wanted many; then
+    for count in $many; do
+      instances "$count"
+    done
+  fi
+  if wanted closed; then
+    closed kl24closed "$kl24_uri" "KL-24 editor closed"
+    closed zamclosed "$zam_uri" "ZamCompX2 UI closed"
+  fi
 done
 
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -260,18 +353,32 @@ figure() { awk -v c="$1" -v s="$2" '{ n = $NF; st = $(NF - 1); $NF = ""; $(NF - 
       "$(awk -v a="$idle" -v b="$zam_idle" 'BEGIN { printf "%.2f", a / b }')" "$play" "($(figure "$c" playing | range))" \
       "$(awk -v a="$play" -v b="$zam_play" 'BEGIN { printf "%.2f", a / b }')"
   done
-  echo
-  echo "200 % against 100 %:"
-  for page in "${pages[@]}"; do
-    up="$(tr '[:lower:]' '[:upper:]' <<<"$page")"
-    for state in idle playing; do
-      printf '  %-10s %-8s %s\n' "$up" "$state" \
-        "$(awk -v a="$(figure "KL-24 $up 200%" $state | median)" -v b="$(figure "KL-24 $up 100%" $state | median)" 'BEGIN { printf "%.2f", a / b }')"
+  if wanted pages; then
+    echo
+    echo "200 % against 100 %:"
+    for page in "${pages[@]}"; do
+      up="$(tr '[:lower:]' '[:upper:]' <<<"$page")"
+      for state in idle playing; do
+        printf '  %-10s %-8s %s\n' "$up" "$state" \
+          "$(awk -v a="$(figure "KL-24 $up 200%" $state | median)" -v b="$(figure "KL-24 $up 100%" $state | median)" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+      done
     done
-  done
-  echo
-  echo "First open from an empty knob cache (100 %): CPU of jalv in its first 10 s: $(printf '%s\n' "${first_open_runs[@]}" | median) s" \
-       "(runs: ${first_open_runs[*]}); with a complete cache: $(printf '%s\n' "${warm_open_runs[@]}" | median) s (runs: ${warm_open_runs[*]})"
-  echo "The editor equals its picture with a complete cache after (s from launch): ${first_complete_runs[*]}" \
-       "(from a complete cache: ${warm_complete_runs[*]})"
+  fi
+  if wanted many && [ -n "$many" ]; then
+    echo
+    echo "Several instances, one process's cost against one instance alone (METER 100 %):"
+    for count in $many; do
+      for state in idle playing; do
+        printf '  ×%-9s %-8s %s\n' "$count" "$state" \
+          "$(awk -v a="$(figure "KL-24 METER 100% ×$count" $state | median)" -v b="$(figure "KL-24 METER 100% ×1" $state | median)" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+      done
+    done
+  fi
+  if wanted first; then
+    echo
+    echo "First open from an empty knob cache (100 %): CPU of jalv in its first 10 s: $(printf '%s\n' "${first_open_runs[@]}" | median) s" \
+         "(runs: ${first_open_runs[*]}); with a complete cache: $(printf '%s\n' "${warm_open_runs[@]}" | median) s (runs: ${warm_open_runs[*]})"
+    echo "The editor equals its picture with a complete cache after (s from launch): ${first_complete_runs[*]}" \
+         "(from a complete cache: ${warm_complete_runs[*]})"
+  fi
 } | tee "$report"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "editor/HoverTooltips.h"
 #include "editor/PageModel.h"
 #include "editor/ReadoutLine.h"
 #include "editor/StaticPanel.h"
@@ -244,8 +245,9 @@ private:
 
     kl24::ReadoutLine readout { valueReadout };
     kl24::WindowScale scaling;
-    juce::TooltipWindow tooltipWindow { this, 700 };
+    kl24::HoverTooltips tooltips { *this, 700 };
     juce::SharedResourcePointer<kl24::knob::BodyCache> knobBodies;
+    kl24::knob::BodyCache::Viewer knobBodiesShown { *knobBodies };
     std::uint32_t seenBodyGeneration = 0;
 
     std::array<std::unique_ptr<SliderAttachment>, 14> knobAttachments;

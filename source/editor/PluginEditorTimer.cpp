@@ -131,18 +131,20 @@ void KL24Editor::timerCallback()
     }
     else if (pages.page() == kl24::PageModel::sidechain)
     {
-        if (meters.sidechainPageChanged())
+        for (const auto& changed : meters.sidechainPageChanged())
         {
-            repaint (kl24::screen::area.expanded (4));
-            note (kl24::screen::area.expanded (4));
+            repaint (changed.expanded (4));
+            note (changed.expanded (4));
         }
     }
     else if (pages.page() == kl24::PageModel::character)
     {
-        if (colourView.takePictureChange())
+        // A new wave redraws the wave display, not the page: repaint only the parts that changed.
+        for (const auto& changed : colourView.takeChangedAreas())
         {
-            repaint (kl24::screen::area.expanded (4));
-            note (kl24::screen::area.expanded (4));
+            const auto area = (changed + colourView.getPosition()).expanded (4);
+            repaint (area);
+            note (area);
         }
     }
     else if (pages.page() == kl24::PresetPage::pageIndex)
@@ -155,6 +157,9 @@ void KL24Editor::timerCallback()
 
     // 16. Peak meter segments.
     note (meters.repaintPeakMeters());
+
+    // The tip window lives only while the pointer is over the editor.
+    tooltips.follow();
 
     // 17. Knob bodies rendered in the background.
     const auto generation = knobBodies->generation.load();

@@ -83,8 +83,25 @@ public:
     /** Adds an image and drops least recently used sizes that are not current while over budget. */
     void insert (const Key& key, const juce::Image& image);
 
+    /** Held by every open editor. Once the first one has been made, bodies are made in the
+        background only while at least one exists: with every editor closed nothing is drawn (files
+        waiting to be written are still written), and the work left resumes with the next editor. */
+    class Viewer
+    {
+    public:
+        explicit Viewer (BodyCache& cache);
+        ~Viewer();
+
+    private:
+        BodyCache& cache;
+        JUCE_DECLARE_NON_COPYABLE (Viewer)
+    };
+
     /** Whether the background thread has nothing left to do: no body to make, no file to write. */
     bool idle() const;
+
+    /** Whether the background thread is running (making a body, writing a file or resting between bodies). */
+    bool working() const;
 
     /** Whether any image of that style and size is held. */
     bool hasSize (SizeKey sizeKey) const;
@@ -111,6 +128,7 @@ private:
     bool hasSizeLocked (SizeKey sizeKey) const;
     void requestLocked (const Key& key);
     void startWorkerLocked();
+    bool pausedLocked() const { return everViewed && viewers == 0; }
     void runWorker();
     bool restAfter (double renderMilliseconds);
 
@@ -131,6 +149,8 @@ private:
     std::deque<Key> requested;
     std::deque<Key> queued;
     bool workerRunning = false;
+    int viewers = 0;
+    bool everViewed = false;
     double backgroundShare = defaultBackgroundShare;
     juce::WaitableEvent wake;
 

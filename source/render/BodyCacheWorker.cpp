@@ -33,6 +33,30 @@ bool BodyCache::idle() const
     return ! workerRunning && pendingWrites.empty() && requested.empty() && queued.empty();
 }
 
+bool BodyCache::working() const
+{
+    const std::scoped_lock hold (cacheLock);
+    return workerRunning;
+}
+
+BodyCache::Viewer::Viewer (BodyCache& c) : cache (c)
+{
+    const std::scoped_lock hold (cache.cacheLock);
+    ++cache.viewers;
+    cache.everViewed = true;
+    if (! cache.requested.empty() || ! cache.queued.empty())
+        cache.startWorkerLocked();
+}
+
+BodyCache::Viewer::~Viewer()
+{
+    {
+        const std::scoped_lock hold (cache.cacheLock);
+        --cache.viewers;
+    }
+    cache.wake.signal(); // ends a rest, after which the worker finds itself paused
+}
+
 void BodyCache::warmLocked (Style style, int size, int phase)
 {
     if (! warming.insert ({ style, size }).second)
@@ -95,13 +119,15 @@ void BodyCache::runWorker()
                 write = std::move (pendingWrites.front());
                 pendingWrites.pop_front();
             }
-            while (write.first == juce::File() && ! found && ! requested.empty())
+            // With every editor closed only files are written; the bodies wait for the next editor.
+            const bool paused = pausedLocked();
+            while (write.first == juce::File() && ! paused && ! found && ! requested.empty())
             {
                 key = requested.front();
                 requested.pop_front();
                 found = current (key) && images.count (key) == 0;
             }
-            while (write.first == juce::File() && ! found && ! queued.empty())
+            while (write.first == juce::File() && ! paused && ! found && ! queued.empty())
             {
                 key = queued.front();
                 queued.pop_front();
@@ -150,7 +176,7 @@ bool BodyCache::restAfter (double renderMilliseconds)
     {
         const std::scoped_lock hold (cacheLock);
         share = backgroundShare;
-        if (! requested.empty() || ! pendingWrites.empty())
+        if (! requested.empty() || ! pendingWrites.empty() || pausedLocked())
             return true;
     }
 

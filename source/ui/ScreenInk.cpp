@@ -66,7 +66,9 @@ void renderInk (InkLayer& layer, juce::Rectangle<int> stale, juce::Component& co
 
     for (auto* child : component.getChildren())
     {
-        if (! child->isVisible() || ! child->getBoundsInParent().intersects (screen::area))
+        // A child wholly outside the stale pixels would draw nothing, but painting it still costs its paint().
+        if (! child->isVisible() || ! child->getBoundsInParent().intersects (screen::area)
+            || ! layer.under (child->getBoundsInParent()).intersects (stale))
             continue;
         if (child->getProperties().contains (coversScreen))
             layer.image.clear (layer.under (child->getBoundsInParent()).getIntersection (stale));

@@ -108,5 +108,50 @@ namespace
                 changed += open.getPixelAt (x, y) != closed.getPixelAt (x, y) ? 1 : 0;
         EXPECT_EQ (changed, 0);
     }
+    int differingPixels (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    }
+
+    // Instances in one process share the knob bodies and the screen's kept layers: another instance
+    // drawing at another scale and then closing leaves this one's picture as it was, whole or repainted
+    // in part.
+    TEST_F (Painting, AnotherInstanceClosingLeavesThisPictureAsItWas)
+    {
+        const juce::SharedResourcePointer<kl24::knob::BodyCache> bodies;
+        bodies->setBackgroundShare (1.0);
+        const auto settled = [&] (KL24Editor& e, float scale)
+        {
+            paintAt (e, scale);
+            for (int i = 0; i < 3000 && ! bodies->idle(); ++i)
+                juce::Thread::sleep (10);
+            return paintAt (e, scale);
+        };
+
+        editor->setPage (1);
+        const auto before = settled (*editor, 1.0f);
+        {
+            KL24Processor other;
+            std::unique_ptr<KL24Editor> otherEditor (static_cast<KL24Editor*> (other.createEditor()));
+            otherEditor->setPage (3);
+            settled (*otherEditor, 2.0f);
+            paintAt (*otherEditor, 1.0f);
+        }
+        bodies->setBackgroundShare (kl24::knob::BodyCache::defaultBackgroundShare);
+
+        EXPECT_EQ (differingPixels (paintAt (*editor, 1.0f), before), 0);
+
+        auto repainted = before.createCopy();
+        {
+            juce::Graphics g (repainted);
+            g.reduceClipRegion (kl24::screen::area.withTrimmedLeft (120).withTrimmedTop (30));
+            editor->paintEntireComponent (g, false);
+        }
+        EXPECT_EQ (differingPixels (repainted, before), 0);
+    }
 } // namespace
 } // namespace kl24::test

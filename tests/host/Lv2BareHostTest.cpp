@@ -9,13 +9,18 @@
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -272,6 +277,62 @@ TEST_F (Lv2Bundle, HasTheLatencyAndEnabledPortsAndAnOptionalSidechain)
         ASSERT_NE (port, nullptr) << symbol;
         EXPECT_TRUE (lilv_port_has_property (plugin, port, optional.node)) << symbol;
     }
+}
+
+namespace
+{
+/** How many times each thread of this process has been switched out so far, by thread id. */
+std::map<std::string, long> contextSwitches()
+{
+    std::map<std::string, long> counts;
+    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
+    {
+        std::ifstream status (task.path() / "status");
+        long total = 0;
+        for (std::string line; std::getline (status, line);)
+            if (line.find ("ctxt_switches:") != std::string::npos)
+                total += std::atol (line.substr (line.find (':') + 1).c_str());
+        counts[task.path().filename().string()] = total;
+    }
+    return counts;
+}
+} // namespace
+
+// A plug-in whose editor is closed has no business waking up: its message thread sleeps until a
+// message comes, so no thread of the process wakes more than a few times while nothing happens.
+TEST_F (Lv2Bundle, AnInstanceWithItsEditorClosedLeavesTheProcessAsleep)
+{
+    UridMap uridMap;
+    LV2_URID_Map map { &uridMap, &UridMap::map };
+    const LV2_URID atomInt = UridMap::map (&uridMap, LV2_ATOM__Int);
+    const int32_t minBlock = 1, maxBlockLength = 512, nominal = 512;
+    const LV2_Options_Option options[] = {
+        { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), atomInt, &minBlock },
+        { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), atomInt, &maxBlockLength },
+        { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), atomInt, &nominal },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+    LV2_Feature mapFeature { LV2_URID__map, &map };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+
+    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, features);
+    ASSERT_NE (instance, nullptr);
+    std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the plug-in's threads settle
+
+    const auto before = contextSwitches();
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const auto after = contextSwitches();
+    for (const auto& [thread, count] : after)
+    {
+        if (thread == std::to_string (::gettid()))
+            continue; // this one slept once
+        const auto was = before.find (thread);
+        const long woken = count - (was != before.end() ? was->second : 0);
+        EXPECT_LT (woken, 50) << "thread " << thread << " woke " << woken << " times in a second";
+    }
+    lilv_instance_free (instance);
 }
 
 // Runs the plug-in as a minimal host would, with the sidechain ports connected or not.

@@ -137,7 +137,7 @@ TEST (SidechainPage, HistoryTraceClipsAtTheFootOfItsGrid)
         EXPECT_NEAR (traceRow (draw (c.entry)), c.row, 1) << c.entry;
 }
 
-TEST (SidechainPage, ThePictureWatchSeesAChangeExactlyWhenThePictureChanges)
+TEST (SidechainPage, ThePictureWatchSeesExactlyWhenAndWhereThePictureChanges)
 {
     std::array<float, 128> trace {};
     SidechainPageState state;
@@ -160,7 +160,7 @@ TEST (SidechainPage, ThePictureWatchSeesAChangeExactlyWhenThePictureChanges)
     };
 
     SidechainPicture watch;
-    EXPECT_TRUE (watch.changed (state)) << "the first look";
+    EXPECT_EQ (watch.changed (state).getBounds(), kl24::screen::area) << "the first look";
     auto shown = draw();
 
     struct Step
@@ -189,7 +189,15 @@ TEST (SidechainPage, ThePictureWatchSeesAChangeExactlyWhenThePictureChanges)
     {
         step.apply();
         const auto now = draw();
-        EXPECT_EQ (watch.changed (state), ! same (shown, now)) << step.what;
+        const auto parts = watch.changed (state);
+        EXPECT_EQ (! parts.isEmpty(), ! same (shown, now)) << step.what;
+        // Every pixel that changed lies in a part the timer repaints.
+        for (int y = 0; y < now.getHeight(); ++y)
+            for (int x = 0; x < now.getWidth(); ++x)
+                if (now.getPixelAt (x, y) != shown.getPixelAt (x, y))
+                {
+                    ASSERT_TRUE (parts.containsPoint (juce::Point<int> (x, y))) << step.what << " at " << x << ", " << y;
+                }
         shown = now;
     }
 }

@@ -402,4 +402,30 @@ TEST_F (BodyCacheTest, APartialSetOnDiskIsCompletedAndOnlyTheMissingPhasesAreRen
     }
     EXPECT_EQ (phases.countOfSize (24), BodyCache::phaseCount / 2);
 }
+// With every editor closed the background thread draws nothing: the body under way is finished, the
+// rest of the warm-up and the bodies a paint asked for wait, and the next editor resumes them.
+TEST_F (BodyCacheTest, NothingIsDrawnWhileNoEditorIsOpenAndTheNextEditorResumes)
+{
+    PhaseLog phases (20);
+    BodyCache cache (root.get(), phases.function());
+    cache.setBackgroundShare (1.0);
+
+    auto editor = std::make_unique<BodyCache::Viewer> (cache);
+    ASSERT_TRUE (cache.get (Style::fluted, 24, 0).isValid());
+    EXPECT_EQ (cache.get (Style::fluted, 24, 45).getWidth(), 24); // a stand-in; phase 45 is asked for
+    ASSERT_TRUE (eventually ([&] { return phases.countOfSize (24) >= 4; }));
+
+    editor.reset();
+    ASSERT_TRUE (eventually ([&] { return ! cache.working(); }));
+    const int madeWhenClosed = phases.countOfSize (24);
+    juce::Thread::sleep (300); // 15 bodies' time
+    EXPECT_EQ (phases.countOfSize (24), madeWhenClosed);
+    EXPECT_LT (madeWhenClosed, BodyCache::phaseCount);
+    EXPECT_FALSE (cache.idle()) << "the work left is kept for the next editor";
+
+    // Another instance's editor opens: the work goes on, to the last phase.
+    const BodyCache::Viewer next (cache);
+    ASSERT_TRUE (eventually ([&] { return cache.idle(); }));
+    EXPECT_EQ (phases.countOfSize (24), BodyCache::phaseCount);
+}
 } // namespace

@@ -8,6 +8,7 @@
 #include "RecordingContext.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -481,5 +482,74 @@ TEST_F (ColourViewTest, ThePictureChangesOnlyWithWhatItShows)
     set ("bypass", 1.0f);
     feed ({}, 1.0f / 30.0f);
     EXPECT_TRUE (view->takePictureChange()) << "bypassed";
+}
+// While audio plays, a new wave redraws the wave display, not the page; whatever changed, repainting
+// only the parts the view reports gives the picture a whole paint gives.
+TEST_F (ColourViewTest, OnlyThePartsThatChangedAreRepaintedAndThatMatchesAWholePaint)
+{
+    const auto whole = [this] {
+        juce::Image image (juce::Image::ARGB, viewWidth, viewHeight, true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        view->paint (g);
+        return image;
+    };
+    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    const auto area = [] (const juce::RectangleList<int>& list) {
+        int n = 0;
+        for (const auto& r : list)
+            n += r.getWidth() * r.getHeight();
+        return n;
+    };
+
+    set ("drive", 40.0f);
+    EXPECT_EQ (view->takeChangedAreas().getBounds(), view->getLocalBounds()) << "the first look sees everything";
+    ticks (30, 0.5f);
+    view->takeChangedAreas();
+    auto kept = whole();
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        int largest; // the most pixels that may change
+    };
+    const int wholeView = viewWidth * viewHeight;
+    const Step steps[] {
+        { "a steady sine", [&] { tick (0.5f); }, wholeView / 2 },
+        { "another wave", [&] { tick (0.5f, 3 * frameSamples, 330.0); }, wholeView / 2 },
+        { "a louder one", [&] { ticks (4, 0.9f); }, wholeView },
+        { "the drive", [&] { set ("drive", 80.0f); tick (0.9f); }, wholeView },
+        { "silence", [&] { ticks (60, 0.0f); }, wholeView },
+        { "bypassed", [&] { set ("bypass", 1.0f); tick (0.5f); }, wholeView },
+    };
+    for (const auto& step : steps)
+    {
+        step.act();
+        const auto changed = view->takeChangedAreas();
+        EXPECT_LE (area (changed), step.largest) << step.what;
+
+        // As the screen's ink layer does: paint a little beyond the changed parts, keep only them.
+        for (const auto& part : changed)
+        {
+            const auto r = part.getIntersection (kept.getBounds());
+            auto layer = kept.createCopy();
+            layer.clear (r.expanded (3).getIntersection (layer.getBounds()));
+            {
+                juce::Graphics g (layer);
+                g.reduceClipRegion (r.expanded (3));
+                view->paint (g);
+            }
+            kept.clear (r);
+            juce::Graphics g (kept);
+            g.drawImageAt (layer.getClippedImage (r), r.getX(), r.getY());
+        }
+        EXPECT_EQ (differing (kept, whole()), 0) << step.what;
+    }
 }
 } // namespace

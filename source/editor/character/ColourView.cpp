@@ -286,28 +286,57 @@ void ColourView::advance (float seconds, std::span<const tolvane::dynamics::Driv
     const bool force = takeCapture (dt, newCapture);
     updateReadout (dt, force);
 
+    // The display timer repaints what changed (takeChangedAreas), with the fringes around it.
     const auto inputs = pictureInputs();
-    if (inputs != seenInputs)
-    {
-        seenInputs = inputs;
-        pictureChanged = true;
-        repaint();
-    }
+    const auto parts = pictureParts();
+    for (size_t i = 0; i < inputs.size(); ++i)
+        if (inputs[i] != seenInputs[i])
+            changedAreas.add (parts[i]);
+    seenInputs = inputs;
 }
 
-std::array<double, 12> ColourView::pictureInputs() const noexcept
+std::array<std::array<double, 7>, 5> ColourView::pictureInputs() const noexcept
 {
     const auto& r = processor.reader;
     // The traces are drawn only above this scale, so a scale decaying below it changes nothing.
     const double shownScale = scale > 0.000001f ? scale : 0.0f;
-    return { waveValid ? 1.0 : 0.0, shownScale, shade, bypassed ? 1.0 : 0.0, signal ? 1.0 : 0.0, atFloor ? 1.0 : 0.0,
-             shownAmount, static_cast<double> (litSegments()), r.drive->load(), r.warmth->load(),
-             static_cast<double> (captureHash >> 32), static_cast<double> (captureHash & 0xffffffffu) };
+    const double wave = waveValid ? 1.0 : 0.0;
+    const auto [lo, hi] = usedRange();
+    return { { { wave, shownScale, shade, static_cast<double> (captureHash >> 32), static_cast<double> (captureHash & 0xffffffffu) },
+               { waveValid && ! capture.triggered ? 1.0 : 0.0 },
+               { r.drive->load(), r.warmth->load(), wave, bypassed ? 1.0 : 0.0, shade, lo, hi },
+               { bypassed ? 1.0 : 0.0, signal ? 1.0 : 0.0, atFloor ? 1.0 : 0.0, shownAmount },
+               { static_cast<double> (litSegments()) } } };
 }
 
-bool ColourView::takePictureChange() noexcept
+std::array<juce::Rectangle<int>, 5> ColourView::pictureParts() const
 {
-    return std::exchange (pictureChanged, false);
+    const float w = static_cast<float> (getWidth());
+    const float half = std::max ((w - 8.0f) / 2.0f, 0.0f);
+    const auto part = [] (juce::Rectangle<float> r, int margin) { return r.getSmallestIntegerContainer().expanded (margin); };
+    // The curve's strokes are not clipped to their box and may reach past it by half their width.
+    return { part ({ 0.0f, 31.0f, half, 62.0f }, 1), part ({ 0.0f, 94.0f, half, 11.0f }, 1),
+             part ({ 8.0f + half, 31.0f, half, 62.0f }, 2), part ({ 0.0f, 106.0f, w, 12.0f }, 1),
+             part ({ 0.0f, 122.0f, w, 6.0f }, 1) };
+}
+
+std::pair<float, float> ColourView::usedRange() const noexcept
+{
+    float hi = 0.0f, lo = 0.0f;
+    for (int i = 0; i < capture.length; ++i)
+    {
+        hi = std::max (hi, capture.clean[static_cast<std::size_t> (i)]);
+        lo = std::min (lo, capture.clean[static_cast<std::size_t> (i)]);
+    }
+    return { std::max (lo, -1.0f), std::min (hi, 1.0f) };
+}
+
+juce::RectangleList<int> ColourView::takeChangedAreas()
+{
+    if (std::exchange (firstLook, false))
+        changedAreas = getLocalBounds();
+    changedAreas.consolidate();
+    return std::exchange (changedAreas, {});
 }
 
 //==============================================================================
@@ -477,14 +506,7 @@ void ColourView::paintShape (juce::Graphics& g, juce::Rectangle<float> area)
     if (! waveValid || bypassed)
         return;
 
-    float hi = 0.0f, lo = 0.0f;
-    for (int i = 0; i < capture.length; ++i)
-    {
-        hi = std::max (hi, capture.clean[static_cast<std::size_t> (i)]);
-        lo = std::min (lo, capture.clean[static_cast<std::size_t> (i)]);
-    }
-    hi = std::min (hi, 1.0f);
-    lo = std::max (lo, -1.0f);
+    const auto [lo, hi] = usedRange();
     if (hi - lo < 0.01f)
         return;
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 class KL24Processor;
 
@@ -34,9 +35,12 @@ public:
     void advance (float seconds, std::span<const tolvane::dynamics::DriveFrame> newFrames,
                   std::int32_t latestFrameIndex, const tolvane::dynamics::ScopeCapture* newCapture);
 
-    /** Whether the page's picture has changed since the last call (on the first call, always): the
-        display timer repaints the screen only then. */
-    bool takePictureChange() noexcept;
+    /** The parts of the view (local coordinates) whose picture has changed since the last call, the
+        whole view on the first call: the display timer repaints only these. */
+    juce::RectangleList<int> takeChangedAreas();
+
+    /** Whether any part of the picture has changed since the last call (on the first call, always). */
+    bool takePictureChange() { return ! takeChangedAreas().isEmpty(); }
 
     /** The amount readout's tip over the amount row, the page's tip elsewhere. */
     juce::String getTooltip() override;
@@ -84,7 +88,13 @@ private:
     bool takeCapture (float dt, const tolvane::dynamics::ScopeCapture* newCapture);
     void updateReadout (float dt, bool force) noexcept;
     const juce::String& percentText (int percent) const;
-    std::array<double, 12> pictureInputs() const noexcept;
+    /** What each part of the picture is drawn from, in the order of pictureParts(). */
+    std::array<std::array<double, 7>, 5> pictureInputs() const noexcept;
+    /** The parts of the picture (local): the wave display, its caption, the transfer curve, the
+        amount row and the amount bar. */
+    std::array<juce::Rectangle<int>, 5> pictureParts() const;
+    /** The lowest and highest clean sample of the capture, within -1 to 1: the used part of the curve. */
+    std::pair<float, float> usedRange() const noexcept;
 
     KL24Processor& processor;
     juce::Font font { juce::FontOptions (12.5f) };
@@ -107,9 +117,10 @@ private:
     bool atFloor = true;
 
     // What the last picture was drawn from; captureHash stands for the wave on show.
-    std::array<double, 12> seenInputs {};
+    std::array<std::array<double, 7>, 5> seenInputs {};
     std::uint64_t captureHash = 0;
-    bool pictureChanged = true;
+    bool firstLook = true;
+    juce::RectangleList<int> changedAreas;
 
     // Preallocated so that advance() and paint() do not allocate.
     std::array<tolvane::dynamics::DriveFrame, 512> frames {};

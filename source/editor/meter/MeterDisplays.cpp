@@ -49,7 +49,7 @@ SidechainPageState MeterDisplays::sidechainPageState() const
              [this] (size_t i) { return reduction.history (i); } };
 }
 
-bool MeterDisplays::sidechainPageChanged() { return sidechainPicture.changed (sidechainPageState()); }
+juce::RectangleList<int> MeterDisplays::sidechainPageChanged() { return sidechainPicture.changed (sidechainPageState()); }
 
 juce::Rectangle<int> MeterDisplays::repaintPeakMeters() { return peaks.repaintChanged(); }
 

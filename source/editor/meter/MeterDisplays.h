@@ -60,8 +60,8 @@ public:
     /** Timer step 15, page 0: repaints the gain-reduction bar and readout when they changed. */
     juce::Rectangle<int> repaintGainReduction();
 
-    /** Timer step 15, page 2: whether the SIDECHAIN page's picture has changed since the last call. */
-    bool sidechainPageChanged();
+    /** Timer step 15, page 2: where the SIDECHAIN page's picture has changed since the last call. */
+    juce::RectangleList<int> sidechainPageChanged();
 
     /** Timer step 16: peak meter segment states and their repaints. */
     juce::Rectangle<int> repaintPeakMeters();

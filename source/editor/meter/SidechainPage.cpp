@@ -66,7 +66,7 @@ juce::String keyLine (float keyLevel, float gainReduction)
     return "KEY " + key + " dBFS   GR " + juce::String (gainReduction, 1) + " dB";
 }
 
-bool SidechainPicture::changed (const SidechainPageState& state)
+juce::RectangleList<int> SidechainPicture::changed (const SidechainPageState& state)
 {
     std::array<float, traceValues + 1> now {};
     now[0] = lampLevel (state.keyLamp);
@@ -75,12 +75,24 @@ bool SidechainPicture::changed (const SidechainPageState& state)
     const int source = (state.external ? 1 : 0) + (state.sidechainActive ? 2 : 0);
     auto line = keyLine (state.keyLevel, state.gainReduction);
 
-    // Bit patterns, not float equality: the same picture comes from the same numbers.
-    const bool same = source == seenSource && line == seenKeyLine && std::memcmp (now.data(), seen.data(), sizeof (now)) == 0;
+    // Bit patterns, not float equality: the same picture comes from the same numbers. The parts are
+    // those paintSidechainPage draws them in, with a pixel or two for anti-aliased edges.
+    const auto d = kl24::screen::data.toFloat();
+    const auto part = [] (juce::Rectangle<float> r, int margin) { return r.getSmallestIntegerContainer().expanded (margin); };
+    juce::RectangleList<int> parts;
+    if (source != seenSource)
+        parts.add (kl24::screen::area); // the lamp's colour, the source and status lines
+    if (std::memcmp (&now[0], &seen[0], sizeof (float)) != 0)
+        parts.add (part ({ d.getX(), d.getY() + 19.5f, 10.0f, 5.0f }, 1));
+    if (line != seenKeyLine)
+        parts.add (part ({ d.getX(), d.getY() + 30.0f, d.getWidth(), 12.0f }, 2));
+    if (std::memcmp (now.data() + 1, seen.data() + 1, sizeof (float) * traceValues) != 0)
+        parts.add (part ({ d.getX(), d.getY() + 46.0f, d.getWidth(), historyHeight }, 2));
+
     seen = now;
     seenKeyLine = std::move (line);
     seenSource = source;
-    return ! same;
+    return parts;
 }
 
 void paintSidechainPage (juce::Graphics& g, const ScreenText& text, const SidechainPageState& state)

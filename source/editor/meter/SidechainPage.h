@@ -31,9 +31,9 @@ juce::String keyLine (float keyLevel, float gainReduction);
 class SidechainPicture
 {
 public:
-    /** Whether the picture of this state differs from that of the last call (always on the first);
-        remembers it. */
-    bool changed (const SidechainPageState& state);
+    /** The parts of the screen (editor coordinates) where the picture of this state differs from
+        that of the last call, empty when it does not (the whole screen on the first); remembers it. */
+    juce::RectangleList<int> changed (const SidechainPageState& state);
 
 private:
     static constexpr std::size_t traceValues = 128;

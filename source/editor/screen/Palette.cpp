@@ -23,6 +23,17 @@ float textWidth (const juce::Font& font, const juce::String& text)
     return juce::GlyphArrangement::getStringWidth (font, text);
 }
 
+float TextWidthMemo::operator() (const juce::Font& font, const juce::String& text) const
+{
+    if (width < 0.0f || text != lastText || font != lastFont)
+    {
+        lastFont = font;
+        lastText = text;
+        width = textWidth (font, text);
+    }
+    return width;
+}
+
 void drawDottedUnderline (juce::Graphics& g, float x0, float x1, float bottom, bool highlighted, bool enabled)
 {
     constexpr float pitch = 2.5f;

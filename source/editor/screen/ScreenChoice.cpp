@@ -16,13 +16,13 @@ juce::Rectangle<float> ScreenChoice::inkArea() const
     if (! dropDown)
         return bounds;
     // Up to the end of the underline, which runs 4 past the triangle's centre.
-    return bounds.withWidth (juce::jmin (bounds.getWidth(), textWidth (font, valueText) + 14.0f));
+    return bounds.withWidth (juce::jmin (bounds.getWidth(), valueWidth (font, valueText) + 14.0f));
 }
 
 void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
 {
     const auto bounds = getLocalBounds().toFloat();
-    const float valueWidth = textWidth (font, valueText);
+    const float width = valueWidth (font, valueText);
     g.setFont (font);
 
     if (dropDown)
@@ -31,7 +31,7 @@ void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
         g.drawText (valueText, bounds.withTrimmedLeft (juce::jmin (2.0f, bounds.getWidth())),
                     juce::Justification::centredLeft, false);
 
-        const float r = bounds.getX() + valueWidth + 10.0f;
+        const float r = bounds.getX() + width + 10.0f;
         const float t = bounds.getCentreY();
         juce::Path triangle;
         triangle.addTriangle (r - 3.0f, t - 1.5f, r + 3.0f, t - 1.5f, r, t + 2.0f);
@@ -43,11 +43,11 @@ void ScreenChoice::paintButton (juce::Graphics& g, bool highlighted, bool down)
     }
 
     g.setColour (stateColour (highlighted, down));
-    g.drawText (label, bounds.withWidth (juce::jmax (bounds.getWidth() - 8.0f - valueWidth, 0.0f)),
+    g.drawText (label, bounds.withWidth (juce::jmax (bounds.getWidth() - 8.0f - width, 0.0f)),
                 juce::Justification::centredRight, false);
 
     g.setColour (inkFor (*this, 1.0f));
     g.drawText (valueText, bounds, juce::Justification::centredRight, false);
-    drawDottedUnderline (g, bounds.getRight() - valueWidth, bounds.getRight(), bounds.getBottom(), highlighted, isEnabled());
+    drawDottedUnderline (g, bounds.getRight() - width, bounds.getRight(), bounds.getBottom(), highlighted, isEnabled());
 }
 } // namespace kl24::screen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/screen/InkButton.h"
+#include "editor/screen/Palette.h"
 
 namespace kl24::screen
 {
@@ -26,6 +27,7 @@ public:
 
 private:
     juce::String label;
+    TextWidthMemo valueWidth;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScreenChoice)
 };
