@@ -327,7 +327,14 @@ std::uint64_t render (const Scenario& s, int blockSize, Writer& out)
 
 int main (int argc, char** argv)
 {
-    if (argc != 2 && argc != 3)
+    const bool help = argc == 2 && (std::strcmp (argv[1], "--help") == 0 || std::strcmp (argv[1], "-h") == 0);
+    if (help)
+    {
+        std::printf ("usage: %s OUTPUT [REFERENCE]\n", argv[0]);
+        return 0;
+    }
+    // An option we do not know is a mistake, not a file to write the scenarios to.
+    if ((argc != 2 && argc != 3) || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-'))
     {
         std::fprintf (stderr, "usage: %s OUTPUT [REFERENCE]\n", argv[0]);
         return 2;

@@ -22,9 +22,17 @@ void caption (juce::Graphics& g, juce::Rectangle<float> area, const juce::String
 
 int main (int argc, char** argv)
 {
-    if (argc < 2)
+    const char* const usage = "usage: kl24-gallery OUTPUT_FOLDER [NAME_FILTER]\n";
+    const juce::String first = argc > 1 ? juce::String (argv[1]) : juce::String();
+    if (first == "--help" || first == "-h")
     {
-        std::cerr << "usage: kl24-gallery OUTPUT_FOLDER [NAME_FILTER]\n";
+        std::cout << usage;
+        return 0;
+    }
+    // An option we do not know is a mistake, not a folder to fill with sheets.
+    if (argc < 2 || argc > 3 || first.startsWith ("-"))
+    {
+        std::cerr << usage;
         return 2;
     }
 
