@@ -9,7 +9,7 @@
 
 #include "dynamics/DriveStage.h"
 #include "dynamics/Exactly.h"
-#include "dynamics/FastTanh.h"
+#include "dynamics/ShortTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,7 +249,7 @@ struct Kernels
             for (int p = 0; p < phases; ++p)
             {
                 V n, d;
-                tanhParts<Arithmetic> (gain * u[c][p], n, d);
+                shortTanhParts<Arithmetic> (gain * u[c][p], n, d);
                 const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
                 const V r = broadcast<V> (1.0) / ((d * e) * gain);
                 symmetric[c][p] = Arithmetic::mulAdd (n * e, r, -u[c][p]);
@@ -432,7 +432,7 @@ struct Kernels
                 const V u = (part[c][0] + part[c][1]) + part[c][2];
 
                 V n, d;
-                tanhParts<Arithmetic> (gain * u, n, d);
+                shortTanhParts<Arithmetic> (gain * u, n, d);
                 const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
                 const V r = broadcast<V> (1.0) / ((d * e) * gain);
                 double symmetric[phases], asymmetric[phases];
