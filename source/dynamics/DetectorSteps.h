@@ -18,7 +18,10 @@ struct Settings
     double adaptiveCoefficient = 0.0, adaptiveAmount = 0.0, attack = 0.0, release = 0.0, releaseCap = 0.0;
 };
 
-/** The level before the logarithm: peak hold, smooth peak and RMS share of one sample. */
+/** The level before the logarithm: peak hold, smooth peak and RMS share of one sample. peakOnly:
+    the caller knows that the smooth peak and the RMS share are both 0, and the tests of them are
+    left out (the result is the same). */
+template <bool peakOnly = false>
 [[gnu::always_inline]] inline double followLevel (const Settings& s, double peak, double meanSquare, double& peakHold,
                                                   int& holdCounter) noexcept
 {
@@ -37,6 +40,8 @@ struct Settings
         peakHold = peak + (peakHold - peak) * s.holdRelease;
     }
     peakHold = floored (peakHold, stateFloor);
+    if constexpr (peakOnly)
+        return peak;
     double level = isExactly (s.smoothPeak, 0.0) ? peak : peak + (peakHold - peak) * s.smoothPeak;
     // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
     if (! isExactly (s.rmsShare, 0.0))
