@@ -74,9 +74,9 @@ template <typename Sample>
     Pair s1 = state.s1, s2 = state.s2, peak = state.peak, ms = state.meanSquare;
     double keyMax = state.keyMaximum, peakHold = state.peakHold, levelMax = state.levelMaximum;
     int holdCounter = state.holdCounter;
-    // Bare: the key's filter off, and the detector's level the key's peak (no smooth peak, no RMS
-    // share), the default settings. Then the key is the trimmed input: the filter tracks it, and
-    // its slope blend gives it back unchanged, the same magnitude whatever the blend's sign of zero.
+    // Bare: the key's filter off and no RMS share in the detector's level, the default settings.
+    // Then the key is the trimmed input: the filter tracks it, and its slope blend gives it back
+    // unchanged, the same magnitude whatever the blend's sign of zero.
     auto loop = [&] (auto bareCase) __attribute__ ((always_inline)) {
         constexpr bool bare = decltype (bareCase)::value;
         for (int i = 0; i < count; ++i)
@@ -106,7 +106,7 @@ template <typename Sample>
         if (bare && count > 0)
             s1 = s2 = Pair { t[0][count - 1], t[1][count - 1] };
     };
-    if (! (g > 0.0) && isExactly (settings.smoothPeak, 0.0) && isExactly (settings.rmsShare, 0.0))
+    if (! (g > 0.0) && isExactly (settings.rmsShare, 0.0))
         loop (std::true_type {});
     else
         loop (std::false_type {});
