@@ -4,9 +4,10 @@
 
 namespace tolvane::dynamics
 {
-/** tanh(x) as numerator / denominator, to within 1e-14 relative: fastTanh's cheaper sibling, a few
-    operations shorter, for the colour stage. Branch-free, so it runs on several lanes as fast as on
-    one; Arithmetic::mulAdd does its multiply-adds (lanes::Separate for the same bits everywhere). */
+/** tanh(x) as numerator / denominator, to within 1e-14 relative, for the colour stage. Branch-free,
+    so it runs on several lanes as fast as on one; the caller folds its own scaling into the single
+    division. Arithmetic::mulAdd does its multiply-adds (lanes::Separate for the same bits
+    everywhere). */
 template <typename Arithmetic = lanes::Separate, typename V>
 [[gnu::always_inline]] inline void shortTanhParts (V x, V& numerator, V& denominator) noexcept
 {

@@ -1,5 +1,4 @@
 #include "dynamics/FastMath.h"
-#include "dynamics/FastTanh.h"
 #include "dynamics/ShortTanh.h"
 
 #include <gtest/gtest.h>
@@ -75,22 +74,6 @@ TEST (FastMath, AgreesWithTheLibraryToAFewUlps)
     for (const double x : exponents())
         EXPECT_TRUE (withinUlps (fastmath::exp10 (x), std::pow (10.0, x), 4)) << "exp10 of " << x;
     EXPECT_EQ (fastmath::exp10 (0.0), 1.0);
-}
-
-TEST (FastTanh, AgreesWithTheLibraryToAFewUlpsFromTinyToSaturated)
-{
-    std::vector<double> v { 0.0, 1e-310, 1e-300, 0.173, 0.625, 1.0, 19.06, 20.0, 21.0, 1e300 };
-    std::mt19937 rng (9);
-    std::uniform_real_distribution<double> exponent (-30.0, 1.5);
-    for (int i = 0; i < 4001; ++i)
-        v.push_back (std::pow (10.0, exponent (rng)));
-    for (const double magnitude : v)
-        for (const double x : { magnitude, -magnitude })
-        {
-            const double t = fastTanh (x);
-            EXPECT_TRUE (withinUlps (t, std::tanh (x), 4)) << "tanh of " << x << ": " << t << " against " << std::tanh (x);
-            EXPECT_EQ (std::signbit (t), std::signbit (x)) << x;
-        }
 }
 
 // The colour stage's tanh: 1e-14 relative is its stated bound, well inside what the stage's output
