@@ -134,47 +134,58 @@ template <typename Sample>
     Pair s1 = state.s1, s2 = state.s2, peak = state.peak, ms = state.meanSquare;
     double keyMax = state.keyMaximum, peakHold = state.peakHold, levelMax = state.levelMaximum;
     int holdCounter = state.holdCounter;
-    for (int i = 0; i < count; ++i)
-    {
-        const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
-        const Pair trimmed = dry * tg;
-        peak = larger (peak, lanes::absolute (trimmed));
-        const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
-        const Pair keyLevel = lanes::absolute (key);
-        const double Li = largerLane (keyLevel);
-        const double Le = internalOnly ? 0.0 : externalLevel[i];
-        keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
-
-        const Pair level = blend (keyLevel, Le, E) * sg;
-        const Pair power = level * level;
-        ms = power + (ms - power) * msCoefficient;
-        ms = floored (ms, stateFloor);
-        const double msMax = largerLane (ms);
-
-        const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
-        const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
-        const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
-        // Kept for the later loops: the key only while it is heard, the detector's inputs only
-        // when the detector's level is not followed here.
-        for (int c = 0; c < 2; ++c)
+    // The link and the detector's place decided once, not every sample: two detectors after this
+    // loop take their inputs from it, one is followed in it.
+    auto loop = [&] (auto singleCase, auto linkedCase) __attribute__ ((always_inline)) {
+        constexpr bool single = decltype (singleCase)::value;
+        constexpr bool fullyLinked = decltype (linkedCase)::value;
+        for (int i = 0; i < count; ++i)
         {
-            d[c][i] = dry[c];
-            t[c][i] = trimmed[c];
-            if (listening)
-                k[c][i] = key[c];
-            if (! singleDetector)
+            const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
+            const Pair trimmed = dry * tg;
+            peak = larger (peak, lanes::absolute (trimmed));
+            const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
+            const Pair keyLevel = lanes::absolute (key);
+            const double Li = largerLane (keyLevel);
+            const double Le = internalOnly ? 0.0 : externalLevel[i];
+            keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
+
+            const Pair level = blend (keyLevel, Le, E) * sg;
+            const Pair power = level * level;
+            ms = power + (ms - power) * msCoefficient;
+            ms = floored (ms, stateFloor);
+            const double msMax = largerLane (ms);
+
+            const Pair linkedLevel = fullyLinked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
+            const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
+            const Pair detectorMs = fullyLinked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
+            // Kept for the later loops: the key only while it is heard, the detector's inputs only
+            // when the detector's level is not followed here.
+            for (int c = 0; c < 2; ++c)
             {
-                pk[c][i] = detectorPeak[c];
-                linkedMs[c][i] = detectorMs[c];
+                d[c][i] = dry[c];
+                t[c][i] = trimmed[c];
+                if (listening)
+                    k[c][i] = key[c];
+                if constexpr (! single)
+                {
+                    pk[c][i] = detectorPeak[c];
+                    linkedMs[c][i] = detectorMs[c];
+                }
+            }
+            if constexpr (single)
+            {
+                const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
+                levelMax = std::max (levelMax, detected);
+                levels[i] = std::max (detected, levelFloor);
             }
         }
-        if (singleDetector)
-        {
-            const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
-            levelMax = std::max (levelMax, detected);
-            levels[i] = std::max (detected, levelFloor);
-        }
-    }
+    };
+    // One detector only while linked (or mono, where the link changes nothing).
+    if (singleDetector)
+        linked ? loop (std::true_type {}, std::true_type {}) : loop (std::true_type {}, std::false_type {});
+    else
+        linked ? loop (std::false_type {}, std::true_type {}) : loop (std::false_type {}, std::false_type {});
     state = { s1, s2, peak, ms, keyMax, peakHold, levelMax, holdCounter };
 }
 } // namespace
