@@ -3,7 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <numbers>
 #include <random>
 #include <vector>
@@ -13,7 +15,7 @@ using tolvane::dynamics::CompressorParameters;
 
 namespace
 {
-constexpr int blockSize = 512;
+constexpr std::size_t blockSize = 512;
 constexpr double fs = 48000.0;
 
 // Program material: a tone with noise at about -6 dBFS, a second of it looped.
@@ -52,16 +54,20 @@ void run (benchmark::State& state, CompressorParameters p, bool externalKey, boo
     double reduction = 0.0;
     for (auto _ : state)
     {
-        // Refilling the block costs well under a nanosecond per sample.
-        for (size_t i = 0; i < blockSize; ++i)
+        // The block is refilled by copies of runs of the loop (no division per sample), so that the
+        // refill adds well under a nanosecond per stereo sample to the engine's figure.
+        for (size_t done = 0; done < blockSize;)
         {
-            const size_t j = (position + i) % material.left.size();
-            l[i] = material.left[j];
-            r[i] = material.right[j];
-            kl[i] = material.keyLeft[j];
-            kr[i] = material.keyRight[j];
+            const size_t run = std::min (blockSize - done, material.left.size() - position);
+            std::copy_n (material.left.begin() + static_cast<std::ptrdiff_t> (position), run, l.begin() + static_cast<std::ptrdiff_t> (done));
+            std::copy_n (material.right.begin() + static_cast<std::ptrdiff_t> (position), run, r.begin() + static_cast<std::ptrdiff_t> (done));
+            std::copy_n (material.keyLeft.begin() + static_cast<std::ptrdiff_t> (position), run, kl.begin() + static_cast<std::ptrdiff_t> (done));
+            std::copy_n (material.keyRight.begin() + static_cast<std::ptrdiff_t> (position), run, kr.begin() + static_cast<std::ptrdiff_t> (done));
+            done += run;
+            position += run;
+            if (position == material.left.size())
+                position = 0;
         }
-        position += blockSize;
         if (telemetry)
         {
             engine.takeFrames (frames);
@@ -70,11 +76,11 @@ void run (benchmark::State& state, CompressorParameters p, bool externalKey, boo
         if (automated)
             p.threshold = p.threshold > -18.0 ? -18.5 : -17.5; // a new target every block: ramps never end
         engine.setParameters (p, false);
-        engine.process (channels, 2, blockSize, externalKey ? key : nullptr, externalKey ? 2 : 0);
+        engine.process (channels, 2, static_cast<int> (blockSize), externalKey ? key : nullptr, externalKey ? 2 : 0);
         reduction += engine.getGainReductionDb();
         benchmark::DoNotOptimize (l.data());
     }
-    state.counters["ns/stereo sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
+    state.counters["ns/stereo sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * static_cast<double> (blockSize),
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["reduction dB"] = reduction / static_cast<double> (state.iterations());
 }

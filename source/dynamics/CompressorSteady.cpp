@@ -26,6 +26,170 @@ using namespace sampleSteps;
     #define KL24_STEADY_CLONES [[gnu::target_clones ("avx2", "default")]]
 #endif
 
+namespace
+{
+// The input loop's state, carried from pass to pass.
+struct InputState
+{
+    lanes::Pair s1, s2, peak, meanSquare;
+    double keyMaximum, peakHold, levelMaximum;
+    int holdCounter;
+};
+
+// What the input loop reads besides the host's samples and the detector's settings.
+struct InputSettings
+{
+    double trim, keyGain, highPassGain, slope12, meanSquareCoefficient, external, link;
+    bool internalOnly, linked, listening, singleDetector;
+};
+
+// Where the input loop writes, steadyLength values per channel.
+struct InputArrays
+{
+    double (*dry)[steadyLength];
+    double (*trimmed)[steadyLength];
+    double (*key)[steadyLength];
+    double (*detectorPeak)[steadyLength];
+    double (*detectorMeanSquare)[steadyLength];
+    double* levels;
+    const double* externalLevel;
+};
+
+// The input loops are functions of their own, so that their few values stay in registers: inside
+// processSteady the compiler kept states and constants in memory, loaded and stored every sample.
+
+// Input, keys and mean squares in the plain case: the internal key, fully linked, one detector
+// and no listening, the usual one. It leaves out the steps that would give their input back
+// unchanged; every value is the same bits as in input below.
+template <typename Sample>
+[[gnu::noinline]] KL24_STEADY_CLONES void plainInput (const Sample* left, const Sample* right, int count, const InputSettings& in,
+                                                      const detectorSteps::Settings& settings, InputState& state,
+                                                      const InputArrays& out) noexcept
+{
+    using lanes::Pair;
+    const double tg = in.trim, sg = in.keyGain, g = in.highPassGain, S = in.slope12, msCoefficient = in.meanSquareCoefficient;
+    double (*const d)[steadyLength] = out.dry;
+    double (*const t)[steadyLength] = out.trimmed;
+    double* const levels = out.levels;
+    Pair s1 = state.s1, s2 = state.s2, peak = state.peak, ms = state.meanSquare;
+    double keyMax = state.keyMaximum, peakHold = state.peakHold, levelMax = state.levelMaximum;
+    int holdCounter = state.holdCounter;
+    // Bare: the key's filter off and no RMS share in the detector's level, the default settings.
+    // Then the key is the trimmed input: the filter tracks it, and its slope blend gives it back
+    // unchanged, the same magnitude whatever the blend's sign of zero.
+    auto loop = [&] (auto bareCase) __attribute__ ((always_inline)) {
+        constexpr bool bare = decltype (bareCase)::value;
+        for (int i = 0; i < count; ++i)
+        {
+            const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
+            const Pair trimmed = dry * tg;
+            peak = larger (peak, lanes::absolute (trimmed));
+            const Pair key = bare ? trimmed : SidechainHighPass::step (trimmed, s1, s2, g, S);
+            const Pair keyLevel = lanes::absolute (key);
+            const double Li = largerLane (keyLevel);
+            keyMax = std::max (keyMax, Li * sg);
+
+            const Pair level = keyLevel * sg;
+            const Pair power = level * level;
+            ms = power + (ms - power) * msCoefficient;
+            ms = floored (ms, stateFloor);
+            const double msMax = largerLane (ms);
+            for (int c = 0; c < 2; ++c)
+            {
+                d[c][i] = dry[c];
+                t[c][i] = trimmed[c];
+            }
+            const double detected = detectorSteps::followLevel<bare> (settings, Li * sg, msMax, peakHold, holdCounter);
+            levelMax = std::max (levelMax, detected);
+            levels[i] = std::max (detected, levelFloor);
+        }
+        if (bare && count > 0)
+            s1 = s2 = Pair { t[0][count - 1], t[1][count - 1] };
+    };
+    if (! (g > 0.0) && isExactly (settings.rmsShare, 0.0))
+        loop (std::true_type {});
+    else
+        loop (std::false_type {});
+    state = { s1, s2, peak, ms, keyMax, peakHold, levelMax, holdCounter };
+}
+
+// Input, keys and mean squares in every other case: an external key blended in, a partial link,
+// two detectors or a key that is heard.
+template <typename Sample>
+[[gnu::noinline]] KL24_STEADY_CLONES void input (const Sample* left, const Sample* right, int count, const InputSettings& in,
+                                                 const detectorSteps::Settings& settings, InputState& state,
+                                                 const InputArrays& out) noexcept
+{
+    using lanes::Pair;
+    const double tg = in.trim, sg = in.keyGain, g = in.highPassGain, S = in.slope12, msCoefficient = in.meanSquareCoefficient;
+    const double E = in.external, linkAmount = in.link;
+    const bool internalOnly = in.internalOnly, linked = in.linked, listening = in.listening, singleDetector = in.singleDetector;
+    double (*const d)[steadyLength] = out.dry;
+    double (*const t)[steadyLength] = out.trimmed;
+    double (*const k)[steadyLength] = out.key;
+    double (*const pk)[steadyLength] = out.detectorPeak;
+    double (*const linkedMs)[steadyLength] = out.detectorMeanSquare;
+    double* const levels = out.levels;
+    const double* const externalLevel = out.externalLevel;
+    Pair s1 = state.s1, s2 = state.s2, peak = state.peak, ms = state.meanSquare;
+    double keyMax = state.keyMaximum, peakHold = state.peakHold, levelMax = state.levelMaximum;
+    int holdCounter = state.holdCounter;
+    // The link and the detector's place decided once, not every sample: two detectors after this
+    // loop take their inputs from it, one is followed in it.
+    auto loop = [&] (auto singleCase, auto linkedCase) __attribute__ ((always_inline)) {
+        constexpr bool single = decltype (singleCase)::value;
+        constexpr bool fullyLinked = decltype (linkedCase)::value;
+        for (int i = 0; i < count; ++i)
+        {
+            const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
+            const Pair trimmed = dry * tg;
+            peak = larger (peak, lanes::absolute (trimmed));
+            const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
+            const Pair keyLevel = lanes::absolute (key);
+            const double Li = largerLane (keyLevel);
+            const double Le = internalOnly ? 0.0 : externalLevel[i];
+            keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
+
+            const Pair level = blend (keyLevel, Le, E) * sg;
+            const Pair power = level * level;
+            ms = power + (ms - power) * msCoefficient;
+            ms = floored (ms, stateFloor);
+            const double msMax = largerLane (ms);
+
+            const Pair linkedLevel = fullyLinked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
+            const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
+            const Pair detectorMs = fullyLinked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
+            // Kept for the later loops: the key only while it is heard, the detector's inputs only
+            // when the detector's level is not followed here.
+            for (int c = 0; c < 2; ++c)
+            {
+                d[c][i] = dry[c];
+                t[c][i] = trimmed[c];
+                if (listening)
+                    k[c][i] = key[c];
+                if constexpr (! single)
+                {
+                    pk[c][i] = detectorPeak[c];
+                    linkedMs[c][i] = detectorMs[c];
+                }
+            }
+            if constexpr (single)
+            {
+                const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
+                levelMax = std::max (levelMax, detected);
+                levels[i] = std::max (detected, levelFloor);
+            }
+        }
+    };
+    // One detector only while linked (or mono, where the link changes nothing).
+    if (singleDetector)
+        linked ? loop (std::true_type {}, std::true_type {}) : loop (std::true_type {}, std::false_type {});
+    else
+        linked ? loop (std::false_type {}, std::true_type {}) : loop (std::false_type {}, std::false_type {});
+    state = { s1, s2, peak, ms, keyMax, peakHold, levelMax, holdCounter };
+}
+} // namespace
+
 template <typename Sample>
 KL24_STEADY_CLONES void
     Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
@@ -85,99 +249,32 @@ KL24_STEADY_CLONES void
         auto pairOf = [second] (const auto& left, const auto& right) { return Pair { left, second == 1 ? right : left }; };
         const auto& a = channelState[0];
         const auto& b = channelState[1];
-        Pair s1 = pairOf (a.internalKey.s1, b.internalKey.s1), s2 = pairOf (a.internalKey.s2, b.internalKey.s2);
-        Pair peak = pairOf (a.inputPeak, b.inputPeak), ms = pairOf (a.meanSquare, b.meanSquare);
-        double keyMax = keyMaximum;
-        double peakHold = firstDetector.peakHold, levelMax = detectorMaximum;
-        int holdCounter = firstDetector.holdCounter;
+        InputState state { pairOf (a.internalKey.s1, b.internalKey.s1), pairOf (a.internalKey.s2, b.internalKey.s2),
+                           pairOf (a.inputPeak, b.inputPeak), pairOf (a.meanSquare, b.meanSquare),
+                           keyMaximum, firstDetector.peakHold, detectorMaximum, firstDetector.holdCounter };
+        const InputSettings in { tg, sg, g, S, msCoefficient, E, linkAmount, internalOnly, linked, listening, singleDetector };
+        const InputArrays out { d, t, k, pk, linkedMs, levels, externalLevel };
         const Sample* const left = channels[0] + first;
         const Sample* const right = channels[second] + first;
-        // Plain: the internal key, fully linked, one detector and no listening, the usual case; its
-        // loop leaves out the steps that would give their input back unchanged.
-        const bool plainInput = internalOnly && linked && singleDetector && ! listening;
-        auto inputLoop = [&] (auto plainCase) __attribute__ ((always_inline)) {
-            constexpr bool plain = decltype (plainCase)::value;
-            for (int i = 0; i < count; ++i)
-            {
-                const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
-                const Pair trimmed = dry * tg;
-                peak = larger (peak, lanes::absolute (trimmed));
-                const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
-                const Pair keyLevel = lanes::absolute (key);
-                const double Li = largerLane (keyLevel);
-                if constexpr (plain)
-                {
-                    // The steps below with E = 0, link 1 and the detector followed here.
-                    keyMax = std::max (keyMax, Li * sg);
-
-                    const Pair level = keyLevel * sg;
-                    const Pair power = level * level;
-                    ms = power + (ms - power) * msCoefficient;
-                    ms = floored (ms, stateFloor);
-                    const double msMax = largerLane (ms);
-                    for (int c = 0; c < 2; ++c)
-                    {
-                        d[c][i] = dry[c];
-                        t[c][i] = trimmed[c];
-                    }
-                    const double detected = detectorSteps::followLevel (settings, Li * sg, msMax, peakHold, holdCounter);
-                    levelMax = std::max (levelMax, detected);
-                    levels[i] = std::max (detected, levelFloor);
-                    continue;
-                }
-                const double Le = internalOnly ? 0.0 : externalLevel[i];
-                keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
-
-                const Pair level = blend (keyLevel, Le, E) * sg;
-                const Pair power = level * level;
-                ms = power + (ms - power) * msCoefficient;
-                ms = floored (ms, stateFloor);
-                const double msMax = largerLane (ms);
-
-                const Pair linkedLevel = linked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
-                const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
-                const Pair detectorMs = linked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
-                // Kept for the later loops: the key only while it is heard, the detector's inputs only
-                // when the detector's level is not followed here.
-                for (int c = 0; c < 2; ++c)
-                {
-                    d[c][i] = dry[c];
-                    t[c][i] = trimmed[c];
-                    if (listening)
-                        k[c][i] = key[c];
-                    if (! singleDetector)
-                    {
-                        pk[c][i] = detectorPeak[c];
-                        linkedMs[c][i] = detectorMs[c];
-                    }
-                }
-                if (singleDetector)
-                {
-                    const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
-                    levelMax = std::max (levelMax, detected);
-                    levels[i] = std::max (detected, levelFloor);
-                }
-            }
-        };
-        if (plainInput)
-            inputLoop (std::true_type {});
+        if (internalOnly && linked && singleDetector && ! listening)
+            plainInput (left, right, count, in, settings, state, out);
         else
-            inputLoop (std::false_type {});
+            input (left, right, count, in, settings, state, out);
         if (singleDetector)
         {
-            firstDetector.peakHold = peakHold;
-            firstDetector.holdCounter = holdCounter;
-            detectorMaximum = levelMax;
+            firstDetector.peakHold = state.peakHold;
+            firstDetector.holdCounter = state.holdCounter;
+            detectorMaximum = state.levelMaximum;
         }
         for (int c = 0; c < nch; ++c)
         {
-            auto& state = channelState[static_cast<std::size_t> (c)];
-            state.internalKey.s1 = s1[c];
-            state.internalKey.s2 = s2[c];
-            state.inputPeak = peak[c];
-            state.meanSquare = ms[c];
+            auto& channel = channelState[static_cast<std::size_t> (c)];
+            channel.internalKey.s1 = state.s1[c];
+            channel.internalKey.s2 = state.s2[c];
+            channel.inputPeak = state.peak[c];
+            channel.meanSquare = state.meanSquare[c];
         }
-        keyMaximum = keyMax;
+        keyMaximum = state.keyMaximum;
     }
 
     // Detector, gain computer and envelope, channel by channel.

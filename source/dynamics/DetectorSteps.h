@@ -18,7 +18,9 @@ struct Settings
     double adaptiveCoefficient = 0.0, adaptiveAmount = 0.0, attack = 0.0, release = 0.0, releaseCap = 0.0;
 };
 
-/** The level before the logarithm: peak hold, smooth peak and RMS share of one sample. */
+/** The level before the logarithm: peak hold, smooth peak and RMS share of one sample. noRms: the
+    caller knows that the RMS share is 0, and its test is left out (the result is the same). */
+template <bool noRms = false>
 [[gnu::always_inline]] inline double followLevel (const Settings& s, double peak, double meanSquare, double& peakHold,
                                                   int& holdCounter) noexcept
 {
@@ -38,6 +40,8 @@ struct Settings
     }
     peakHold = floored (peakHold, stateFloor);
     double level = isExactly (s.smoothPeak, 0.0) ? peak : peak + (peakHold - peak) * s.smoothPeak;
+    if constexpr (noRms)
+        return level;
     // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
     if (! isExactly (s.rmsShare, 0.0))
     {

@@ -9,7 +9,7 @@
 
 #include "dynamics/DriveStage.h"
 #include "dynamics/Exactly.h"
-#include "dynamics/FastTanh.h"
+#include "dynamics/ShortTanh.h"
 
 #include <algorithm>
 #include <cmath>
@@ -108,7 +108,19 @@ struct Kernels
         {
             const int real = std::min (groupLength, count - first);
             if (driven)
-                drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed, interpolated);
+            {
+                // The usual group while driven: four samples, every output needed, no silence to
+                // count; its outputs go straight to the deviations.
+                if (drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed, interpolated)
+                    && real == groupLength)
+                {
+                    double filtered[channels][laneCountOf<V>];
+                    decimate<V, channels, wide> (s, ch, first, filtered);
+                    for (int c = 0; c < channelCount; ++c)
+                        store<V> (deviation[c] + first, load<V> (filtered[c]));
+                    continue;
+                }
+            }
             else
                 for (int c = 0; c < channelCount; ++c)
                 {
@@ -220,8 +232,9 @@ struct Kernels
 
     // Interpolation, curves, DC tracking and the oversampled values of the group that starts
     // first samples into the chunk, for every channel.
+    // True when every lane of every channel was needed and nonzero: the silence counts are reset.
     template <typename V, std::size_t channels, bool wide>
-    [[gnu::always_inline]] static inline void drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
+    [[gnu::always_inline]] static inline bool drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
                                                            double drive, double preGain, double warmth,
                                                            bool (&needed)[channels][chunkLength + laneCountOf<V>],
                                                            const double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
@@ -249,7 +262,7 @@ struct Kernels
             for (int p = 0; p < phases; ++p)
             {
                 V n, d;
-                tanhParts<Arithmetic> (gain * u[c][p], n, d);
+                shortTanhParts<Arithmetic> (gain * u[c][p], n, d);
                 const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
                 const V r = broadcast<V> (1.0) / ((d * e) * gain);
                 symmetric[c][p] = Arithmetic::mulAdd (n * e, r, -u[c][p]);
@@ -295,6 +308,7 @@ struct Kernels
             for (int l = 0; l < real; ++l)
                 follow (l);
 
+        bool allNeeded = true;
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
@@ -327,6 +341,7 @@ struct Kernels
                     needed[c][first + l] = true;
                 continue;
             }
+            allNeeded = false;
             for (int l = 0; l < real; ++l)
                 for (int p = 0; p < phases; ++p)
                 {
@@ -336,6 +351,7 @@ struct Kernels
                     channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
                 }
         }
+        return allNeeded;
     }
 
     // The decimation of four outputs per channel, one per lane, from the group that starts first
@@ -432,7 +448,7 @@ struct Kernels
                 const V u = (part[c][0] + part[c][1]) + part[c][2];
 
                 V n, d;
-                tanhParts<Arithmetic> (gain * u, n, d);
+                shortTanhParts<Arithmetic> (gain * u, n, d);
                 const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
                 const V r = broadcast<V> (1.0) / ((d * e) * gain);
                 double symmetric[phases], asymmetric[phases];

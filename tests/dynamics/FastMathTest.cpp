@@ -1,11 +1,12 @@
 #include "dynamics/FastMath.h"
-#include "dynamics/FastTanh.h"
+#include "dynamics/ShortTanh.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <random>
 #include <vector>
 
@@ -75,18 +76,27 @@ TEST (FastMath, AgreesWithTheLibraryToAFewUlps)
     EXPECT_EQ (fastmath::exp10 (0.0), 1.0);
 }
 
-TEST (FastTanh, AgreesWithTheLibraryToAFewUlpsFromTinyToSaturated)
+// The colour stage's tanh: 1e-14 relative is its stated bound, well inside what the stage's output
+// needs, over the whole line from subnormal to saturated and for values that are not numbers.
+TEST (ShortTanh, WithinItsBoundOfTheLibraryEverywhere)
 {
-    std::vector<double> v { 0.0, 1e-310, 1e-300, 0.173, 0.625, 1.0, 19.06, 20.0, 21.0, 1e300 };
-    std::mt19937 rng (9);
-    std::uniform_real_distribution<double> exponent (-30.0, 1.5);
+    std::vector<double> v { 0.0, 4.9e-324, 1e-310, 1e-300, 0.1733, 0.17123460191375983, 0.3466, 0.625, 1.0, 19.06, 20.0, 21.0, 1e300,
+                            std::numeric_limits<double>::max(), std::numeric_limits<double>::infinity() };
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<double> exponent (-30.0, 1.5), linear (0.0, 25.0);
     for (int i = 0; i < 4001; ++i)
+    {
         v.push_back (std::pow (10.0, exponent (rng)));
+        v.push_back (linear (rng));
+    }
     for (const double magnitude : v)
         for (const double x : { magnitude, -magnitude })
         {
-            const double t = fastTanh (x);
-            EXPECT_TRUE (withinUlps (t, std::tanh (x), 4)) << "tanh of " << x << ": " << t << " against " << std::tanh (x);
+            const double t = shortTanh (x);
+            const double expected = std::tanh (x);
+            EXPECT_TRUE (std::abs (t - expected) <= 1e-14 * std::abs (expected)) << "tanh of " << x << ": " << t << " against " << expected;
             EXPECT_EQ (std::signbit (t), std::signbit (x)) << x;
         }
+    EXPECT_TRUE (std::isnan (shortTanh (std::numeric_limits<double>::quiet_NaN())));
+    EXPECT_EQ (shortTanh (-std::numeric_limits<double>::infinity()), -1.0);
 }
