@@ -13,7 +13,8 @@
 # editor open on the METER page (the counts in KL24_UI_COST_INSTANCES, default "1 2 3"; the figure is
 # one process's mean, which should not grow with the count), and the plug-in with its editor closed
 # (jalv's console host), beside ZamCompX2's. KL24_UI_COST_PARTS picks parts (default "first pages
-# many closed"; the peers are always measured). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
+# many closed"; the peers are always measured). KL24_UI_COST_PERF=FOLDER also profiles every
+# measuring window with perf (see profile below). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=../../tests/realhost/lib.sh
@@ -120,14 +121,36 @@ park_away() { xdotool mousemove 2550 1430; sleep 0.3; }
 # record CASE STATE PERCENT: one figure.
 record() { echo "$1 $2 $3" >>"$RH_OUT/samples.txt"; }
 
+# profile CASE STATE: with KL24_UI_COST_PERF set, samples the process with perf over the next
+# measuring window into that folder, one file per case, state and round (read them with
+# `perf report -i FILE --no-children --sort dso,sym`). The sampling costs a little CPU of its own,
+# so compare profiles with profiles, not with the figures of a run without them.
+profile() {
+  [ -n "${KL24_UI_COST_PERF:-}" ] || return 0
+  mkdir -p "$KL24_UI_COST_PERF"
+  local file
+  file="$KL24_UI_COST_PERF/$(tr ' %' '_p' <<<"$1")-$2-r$round.data"
+  perf record -q -g -F 499 -o "$file" -p "$UI_PID" -- sleep "$seconds" >/dev/null 2>&1 &
+}
+
 # measure_both CASE: idle, then playing the sine into the UI's plug-in.
 measure_both() {
   sleep 2
+  profile "$1" idle
   record "$1" idle "$(cpu_percent "$UI_PID" "$seconds")"
+  wait_profile
   rh_play "$IN1" "$IN2"
   sleep 1
+  profile "$1" playing
   record "$1" playing "$(cpu_percent "$UI_PID" "$seconds")"
+  wait_profile
   rh_stop_playing "$IN1" "$IN2"
+}
+
+# The profile of a window ends with it; wait for perf to write its file.
+wait_profile() {
+  [ -n "${KL24_UI_COST_PERF:-}" ] || return 0
+  wait "$!" 2>/dev/null || true
 }
 
 ours() { # SCALE: every page in one editor
