@@ -13,7 +13,8 @@
 # editor open on the METER page (the counts in KL24_UI_COST_INSTANCES, default "1 2 3"; the figure is
 # one process's mean, which should not grow with the count), and the plug-in with its editor closed
 # (jalv's console host), beside ZamCompX2's. KL24_UI_COST_PARTS picks parts (default "first pages
-# many closed"; the peers are always measured). KL24_UI_COST_PERF=FOLDER also profiles every
+# many closed"; the peers are always measured), KL24_UI_COST_SCALES the window sizes of the pages
+# (default "1 2", for 100 % and 200 %). KL24_UI_COST_PERF=FOLDER also profiles every
 # measuring window with perf (see profile below). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -29,6 +30,7 @@ seconds="${2:-10}"
 rounds="${3:-3}"
 many="${KL24_UI_COST_INSTANCES-1 2 3}"
 parts="${KL24_UI_COST_PARTS:-first pages many closed}"
+scales="${KL24_UI_COST_SCALES:-1 2}"
 RH_OUT="$RH_BUILD/bench/ui-cost"
 rm -rf "$RH_OUT"
 mkdir -p "$RH_OUT"
@@ -340,8 +342,9 @@ for round in $(seq "$rounds"); do
   # The cache is complete from here on, as it is for every later open.
   complete_cache
   if wanted pages; then
-    ours 1
-    ours 2
+    for scale in $scales; do
+      ours "$scale"
+    done
   fi
   for p in "${peers[@]}"; do
     IFS='|' read -r name uri label <<<"$p"
@@ -376,7 +379,7 @@ figure() { awk -v c="$1" -v s="$2" '{ n = $NF; st = $(NF - 1); $NF = ""; $(NF - 
       "$(awk -v a="$idle" -v b="$zam_idle" 'BEGIN { printf "%.2f", a / b }')" "$play" "($(figure "$c" playing | range))" \
       "$(awk -v a="$play" -v b="$zam_play" 'BEGIN { printf "%.2f", a / b }')"
   done
-  if wanted pages; then
+  if wanted pages && [[ " $scales " == *" 1 "* && " $scales " == *" 2 "* ]]; then
     echo
     echo "200 % against 100 %:"
     for page in "${pages[@]}"; do
