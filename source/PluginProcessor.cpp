@@ -191,10 +191,7 @@ void KL24Processor::runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffe
     blockMs.store (static_cast<juce::int32> (std::ceil (numSamples * 1000.0 / sampleRate)), std::memory_order_relaxed);
 }
 
-juce::AudioProcessorParameter* KL24Processor::getBypassParameter() const
-{
-    return parameters.getParameter ("bypass");
-}
+juce::AudioProcessorParameter* KL24Processor::getBypassParameter() const { return bypassParameter; }
 
 juce::AudioProcessorEditor* KL24Processor::createEditor()
 {

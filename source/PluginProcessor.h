@@ -162,6 +162,8 @@ private:
     bool offersFactoryPrograms() const noexcept;
 
     const WrapperType programsWrapper;
+    // Looked up once: the LV2 and VST3 wrappers ask for it on every block, and a look-up by name walks a map.
+    juce::AudioProcessorParameter* const bypassParameter { parameters.getParameter ("bypass") };
     kl24::ABCompare abCompare { parameters, undoManager };
     kl24::PresetManager presets { parameters, undoManager };
 

@@ -13,7 +13,9 @@
 # editor open on the METER page (the counts in KL24_UI_COST_INSTANCES, default "1 2 3"; the figure is
 # one process's mean, which should not grow with the count), and the plug-in with its editor closed
 # (jalv's console host), beside ZamCompX2's. KL24_UI_COST_PARTS picks parts (default "first pages
-# many closed"; the peers are always measured). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
+# many closed"; the peers are always measured), KL24_UI_COST_SCALES the window sizes of the pages
+# (default "1 2", for 100 % and 200 %). KL24_UI_COST_PERF=FOLDER also profiles every
+# measuring window with perf (see profile below). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=../../tests/realhost/lib.sh
@@ -28,6 +30,7 @@ seconds="${2:-10}"
 rounds="${3:-3}"
 many="${KL24_UI_COST_INSTANCES-1 2 3}"
 parts="${KL24_UI_COST_PARTS:-first pages many closed}"
+scales="${KL24_UI_COST_SCALES:-1 2}"
 RH_OUT="$RH_BUILD/bench/ui-cost"
 rm -rf "$RH_OUT"
 mkdir -p "$RH_OUT"
@@ -120,14 +123,36 @@ park_away() { xdotool mousemove 2550 1430; sleep 0.3; }
 # record CASE STATE PERCENT: one figure.
 record() { echo "$1 $2 $3" >>"$RH_OUT/samples.txt"; }
 
+# profile CASE STATE: with KL24_UI_COST_PERF set, samples the process with perf over the next
+# measuring window into that folder, one file per case, state and round (read them with
+# `perf report -i FILE --no-children --sort dso,sym`). The sampling costs a little CPU of its own,
+# so compare profiles with profiles, not with the figures of a run without them.
+profile() {
+  [ -n "${KL24_UI_COST_PERF:-}" ] || return 0
+  mkdir -p "$KL24_UI_COST_PERF"
+  local file
+  file="$KL24_UI_COST_PERF/$(tr ' %' '_p' <<<"$1")-$2-r$round.data"
+  perf record -q -g -F 499 -o "$file" -p "$UI_PID" -- sleep "$seconds" >/dev/null 2>&1 &
+}
+
 # measure_both CASE: idle, then playing the sine into the UI's plug-in.
 measure_both() {
   sleep 2
+  profile "$1" idle
   record "$1" idle "$(cpu_percent "$UI_PID" "$seconds")"
+  wait_profile
   rh_play "$IN1" "$IN2"
   sleep 1
+  profile "$1" playing
   record "$1" playing "$(cpu_percent "$UI_PID" "$seconds")"
+  wait_profile
   rh_stop_playing "$IN1" "$IN2"
+}
+
+# The profile of a window ends with it; wait for perf to write its file.
+wait_profile() {
+  [ -n "${KL24_UI_COST_PERF:-}" ] || return 0
+  wait "$!" 2>/dev/null || true
 }
 
 ours() { # SCALE: every page in one editor
@@ -317,8 +342,9 @@ for round in $(seq "$rounds"); do
   # The cache is complete from here on, as it is for every later open.
   complete_cache
   if wanted pages; then
-    ours 1
-    ours 2
+    for scale in $scales; do
+      ours "$scale"
+    done
   fi
   for p in "${peers[@]}"; do
     IFS='|' read -r name uri label <<<"$p"
@@ -353,7 +379,7 @@ figure() { awk -v c="$1" -v s="$2" '{ n = $NF; st = $(NF - 1); $NF = ""; $(NF - 
       "$(awk -v a="$idle" -v b="$zam_idle" 'BEGIN { printf "%.2f", a / b }')" "$play" "($(figure "$c" playing | range))" \
       "$(awk -v a="$play" -v b="$zam_play" 'BEGIN { printf "%.2f", a / b }')"
   done
-  if wanted pages; then
+  if wanted pages && [[ " $scales " == *" 1 "* && " $scales " == *" 2 "* ]]; then
     echo
     echo "200 % against 100 %:"
     for page in "${pages[@]}"; do

@@ -1,5 +1,6 @@
 // The character page fed by a real processor and its engine, and, where an exact figure is needed,
 // by frames and captures made in the test.
+#include "PartialRepaint.h"
 #include "ViewFixture.h"
 
 #include "editor/character/ColourView.h"
@@ -487,25 +488,8 @@ TEST_F (ColourViewTest, ThePictureChangesOnlyWithWhatItShows)
 // only the parts the view reports gives the picture a whole paint gives.
 TEST_F (ColourViewTest, OnlyThePartsThatChangedAreRepaintedAndThatMatchesAWholePaint)
 {
-    const auto whole = [this] {
-        juce::Image image (juce::Image::ARGB, viewWidth, viewHeight, true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        view->paint (g);
-        return image;
-    };
-    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
-        int n = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return n;
-    };
-    const auto area = [] (const juce::RectangleList<int>& list) {
-        int n = 0;
-        for (const auto& r : list)
-            n += r.getWidth() * r.getHeight();
-        return n;
-    };
+    const auto paint = [this] (juce::Graphics& g) { view->paint (g); };
+    const auto whole = [&] { return kl24::test::paintWhole (viewWidth, viewHeight, paint); };
 
     set ("drive", 40.0f);
     EXPECT_EQ (view->takeChangedAreas().getBounds(), view->getLocalBounds()) << "the first look sees everything";
@@ -532,24 +516,10 @@ TEST_F (ColourViewTest, OnlyThePartsThatChangedAreRepaintedAndThatMatchesAWholeP
     {
         step.act();
         const auto changed = view->takeChangedAreas();
-        EXPECT_LE (area (changed), step.largest) << step.what;
+        EXPECT_LE (kl24::test::totalArea (changed), step.largest) << step.what;
 
-        // As the screen's ink layer does: paint a little beyond the changed parts, keep only them.
-        for (const auto& part : changed)
-        {
-            const auto r = part.getIntersection (kept.getBounds());
-            auto layer = kept.createCopy();
-            layer.clear (r.expanded (3).getIntersection (layer.getBounds()));
-            {
-                juce::Graphics g (layer);
-                g.reduceClipRegion (r.expanded (3));
-                view->paint (g);
-            }
-            kept.clear (r);
-            juce::Graphics g (kept);
-            g.drawImageAt (layer.getClippedImage (r), r.getX(), r.getY());
-        }
-        EXPECT_EQ (differing (kept, whole()), 0) << step.what;
+        kl24::test::repaintParts (kept, changed, paint);
+        EXPECT_EQ (kl24::test::differingPixels (kept, whole()), 0) << step.what;
     }
 }
 } // namespace

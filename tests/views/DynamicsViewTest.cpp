@@ -1,5 +1,6 @@
 // The dynamics page on a real processor: handle drags through its parameter attachments, the undo
 // history and host gestures they make, the live readout and the detector dot.
+#include "PartialRepaint.h"
 #include "ViewFixture.h"
 
 #include "editor/dynamics/DynamicsView.h"
@@ -342,25 +343,8 @@ TEST_F (DynamicsViewTest, TheTimerRepaintsOnlyWhatTheReadingsChangedAndThatMatch
 {
     set ("threshold", -20.0f);
     set ("ratio", 4.0f);
-    const auto whole = [this] {
-        juce::Image image (juce::Image::ARGB, viewWidth, viewHeight, true, juce::SoftwareImageType());
-        juce::Graphics g (image);
-        view->paint (g);
-        return image;
-    };
-    const auto differing = [] (const juce::Image& a, const juce::Image& b) {
-        int n = 0;
-        for (int y = 0; y < a.getHeight(); ++y)
-            for (int x = 0; x < a.getWidth(); ++x)
-                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
-        return n;
-    };
-    const auto area = [] (const juce::RectangleList<int>& list) {
-        int n = 0;
-        for (const auto& r : list)
-            n += r.getWidth() * r.getHeight();
-        return n;
-    };
+    const auto paint = [this] (juce::Graphics& g) { view->paint (g); };
+    const auto whole = [&] { return kl24::test::paintWhole (viewWidth, viewHeight, paint); };
 
     freshMeters (3.0f, -30.0f);
     EXPECT_EQ (view->liveChange().getBounds(), view->getLocalBounds()); // the first look sees everything
@@ -385,23 +369,10 @@ TEST_F (DynamicsViewTest, TheTimerRepaintsOnlyWhatTheReadingsChangedAndThatMatch
         freshMeters (step.reduction, step.detector);
         const auto changed = view->liveChange();
         EXPECT_EQ (! changed.isEmpty(), step.changes) << step.what;
-        EXPECT_LT (area (changed), viewWidth * viewHeight / 8) << step.what;
+        EXPECT_LT (kl24::test::totalArea (changed), viewWidth * viewHeight / 8) << step.what;
 
-        // As the screen's ink layer does: paint a little beyond the changed parts, keep only them.
-        for (const auto& r : changed)
-        {
-            auto layer = kept.createCopy();
-            layer.clear (r.expanded (3).getIntersection (layer.getBounds()));
-            {
-                juce::Graphics g (layer);
-                g.reduceClipRegion (r.expanded (3));
-                view->paint (g);
-            }
-            kept.clear (r);
-            juce::Graphics g (kept);
-            g.drawImageAt (layer.getClippedImage (r), r.getX(), r.getY());
-        }
-        EXPECT_EQ (differing (kept, whole()), 0) << step.what;
+        kl24::test::repaintParts (kept, changed, paint);
+        EXPECT_EQ (kl24::test::differingPixels (kept, whole()), 0) << step.what;
     }
 
     set ("contour", 50.0f);

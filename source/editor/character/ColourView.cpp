@@ -302,7 +302,10 @@ std::array<std::array<double, 7>, 5> ColourView::pictureInputs() const noexcept
     const double shownScale = scale > 0.000001f ? scale : 0.0f;
     const double wave = waveValid ? 1.0 : 0.0;
     const auto [lo, hi] = usedRange();
-    return { { { wave, shownScale, shade, static_cast<double> (captureHash >> 32), static_cast<double> (captureHash & 0xffffffffu) },
+    // Without a trace drawn (silence keeps the scale at 0) the samples are not in the picture: a new
+    // capture of silence changes nothing there.
+    const auto traced = waveValid && shownScale > 0.0 && capture.length > 0 ? captureHash : std::uint64_t { 0 };
+    return { { { wave, shownScale, shade, static_cast<double> (traced >> 32), static_cast<double> (traced & 0xffffffffu) },
                { waveValid && ! capture.triggered ? 1.0 : 0.0 },
                { r.drive->load(), r.warmth->load(), wave, bypassed ? 1.0 : 0.0, shade, lo, hi },
                { bypassed ? 1.0 : 0.0, signal ? 1.0 : 0.0, atFloor ? 1.0 : 0.0, shownAmount },

@@ -1,0 +1,79 @@
+// What an open editor does while nothing changes: the host runs silent blocks, or a steady tone,
+// and the display timer ticks at the host's idle pace. A still picture asks for no repaint.
+#include "EditorFixture.h"
+#include "render/BodyCache.h"
+
+#include <cmath>
+
+namespace kl24::test
+{
+namespace
+{
+    class Idle : public EditorTest
+    {
+    protected:
+        static constexpr double sampleRate = 48000.0;
+        static constexpr int hostBlock = 256;
+
+        void SetUp() override
+        {
+            processor.prepareToPlay (sampleRate, hostBlock);
+            EditorTest::SetUp();
+        }
+
+        /** Real time passes (the displays step by the clock): the blocks of that time, then a tick. */
+        void tickAfter (int milliseconds, float amplitude)
+        {
+            juce::Thread::sleep (milliseconds);
+            for (owed += milliseconds * sampleRate / 1000.0; owed >= hostBlock; owed -= hostBlock)
+            {
+                juce::AudioBuffer<float> block (processor.getTotalNumInputChannels(), hostBlock);
+                block.clear();
+                for (int i = 0; i < hostBlock; ++i, ++sample)
+                    for (int c = 0; c < 2; ++c)
+                        block.setSample (c, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * 441.0 * (double) sample / sampleRate));
+                juce::MidiBuffer midi;
+                processor.processBlock (block, midi);
+            }
+            editor->timerCallback();
+        }
+
+        /** Ticks for a while and collects every area the ticks asked to repaint. */
+        juce::RectangleList<int> repaintsOver (int ticks, float amplitude)
+        {
+            juce::RectangleList<int> all;
+            for (int i = 0; i < ticks; ++i)
+            {
+                tickAfter (i % 3 == 0 ? 10 : 20, amplitude);
+                all.add (editor->lastTickRepaints());
+            }
+            return all;
+        }
+
+        void waitForKnobBodies()
+        {
+            auto& bodies = **processor.knobBodyCache;
+            for (int waited = 0; ! bodies.idle() && waited < 600; ++waited)
+                juce::Thread::sleep (100);
+            ASSERT_TRUE (bodies.idle());
+            editor->timerCallback(); // the knobs' repaint for the last bodies
+            editor->timerCallback();
+        }
+
+        double owed = 0.0;
+        juce::int64 sample = 0;
+    };
+
+    TEST_F (Idle, SilenceRepaintsNothingOnAnyMainPage)
+    {
+        waitForKnobBodies();
+        for (const int page : { 0, 1, 2, 3 })
+        {
+            editor->setPage (page);
+            repaintsOver (60, 0.0f); // the needle and the meters come to rest
+            const auto repaints = repaintsOver (60, 0.0f);
+            EXPECT_TRUE (repaints.isEmpty()) << "page " << page << ": " << repaints.getBounds().toString();
+        }
+    }
+} // namespace
+} // namespace kl24::test
