@@ -48,6 +48,33 @@ struct Node
     LilvNode* node;
 };
 
+/** What a minimal host gives an instance: a URID map, its block-length and sample-rate options and the
+    bounded-block feature. */
+struct HostFeatures
+{
+    explicit HostFeatures (int32_t maxBlock) : maxBlockLength (maxBlock) {}
+    HostFeatures (const HostFeatures&) = delete;
+    HostFeatures& operator= (const HostFeatures&) = delete;
+
+    LV2_URID urid (const char* uri) { return UridMap::map (&uridMap, uri); }
+
+    UridMap uridMap;
+    LV2_URID_Map map { &uridMap, &UridMap::map };
+    const int32_t minBlock = 1, maxBlockLength, nominal = 512;
+    const float rate = 48000.0f;
+    const LV2_Options_Option options[5] {
+        { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), urid (LV2_ATOM__Int), &minBlock },
+        { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), urid (LV2_ATOM__Int), &maxBlockLength },
+        { LV2_OPTIONS_INSTANCE, 0, urid (LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), urid (LV2_ATOM__Int), &nominal },
+        { LV2_OPTIONS_INSTANCE, 0, urid ("http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof (float), urid (LV2_ATOM__Float), &rate },
+        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
+    };
+    LV2_Feature mapFeature { LV2_URID__map, &map };
+    LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
+    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+    const LV2_Feature* features[4] { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
+};
+
 class Lv2Bundle : public ::testing::Test
 {
 protected:
@@ -302,22 +329,8 @@ std::map<std::string, long> contextSwitches()
 // message comes, so no thread of the process wakes more than a few times while nothing happens.
 TEST_F (Lv2Bundle, AnInstanceWithItsEditorClosedLeavesTheProcessAsleep)
 {
-    UridMap uridMap;
-    LV2_URID_Map map { &uridMap, &UridMap::map };
-    const LV2_URID atomInt = UridMap::map (&uridMap, LV2_ATOM__Int);
-    const int32_t minBlock = 1, maxBlockLength = 512, nominal = 512;
-    const LV2_Options_Option options[] = {
-        { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), atomInt, &minBlock },
-        { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), atomInt, &maxBlockLength },
-        { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), atomInt, &nominal },
-        { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-    };
-    LV2_Feature mapFeature { LV2_URID__map, &map };
-    LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
-    LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-    const LV2_Feature* features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
-
-    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, features);
+    HostFeatures host (512);
+    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, host.features);
     ASSERT_NE (instance, nullptr);
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the plug-in's threads settle
 
@@ -343,30 +356,13 @@ protected:
 
     void run (std::initializer_list<int> blockSizes)
     {
-        UridMap uridMap;
-        LV2_URID_Map map { &uridMap, &UridMap::map };
-        const LV2_URID atomInt = UridMap::map (&uridMap, LV2_ATOM__Int);
-        const LV2_URID atomFloat = UridMap::map (&uridMap, LV2_ATOM__Float);
-        const int32_t minBlock = 1, maxBlockLength = maxBlock, nominal = 512;
-        const float rate = 48000.0f;
-        const LV2_Options_Option options[] = {
-            { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__minBlockLength), sizeof (int32_t), atomInt, &minBlock },
-            { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__maxBlockLength), sizeof (int32_t), atomInt, &maxBlockLength },
-            { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, LV2_BUF_SIZE__nominalBlockLength), sizeof (int32_t), atomInt, &nominal },
-            { LV2_OPTIONS_INSTANCE, 0, UridMap::map (&uridMap, "http://lv2plug.in/ns/ext/parameters#sampleRate"), sizeof (float), atomFloat, &rate },
-            { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr },
-        };
-        LV2_Feature mapFeature { LV2_URID__map, &map };
-        LV2_Feature optionsFeature { LV2_OPTIONS__options, const_cast<LV2_Options_Option*> (options) };
-        LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
-        const LV2_Feature* features[] = { &mapFeature, &optionsFeature, &boundedFeature, nullptr };
-
-        LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, features);
+        HostFeatures host (maxBlock);
+        LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, host.features);
         ASSERT_NE (instance, nullptr);
 
         std::vector<std::vector<float>> audio (6, std::vector<float> (maxBlock, 0.0f));
         alignas (8) LV2_Atom_Sequence inputEvents {};
-        inputEvents.atom.type = UridMap::map (&uridMap, LV2_ATOM__Sequence);
+        inputEvents.atom.type = host.urid (LV2_ATOM__Sequence);
         inputEvents.atom.size = sizeof (LV2_Atom_Sequence_Body);
         std::vector<uint64_t> outputStorage (8192);
         auto* outputEvents = reinterpret_cast<LV2_Atom_Sequence*> (outputStorage.data());
