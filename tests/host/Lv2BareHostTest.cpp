@@ -11,16 +11,19 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace
@@ -308,25 +311,55 @@ TEST_F (Lv2Bundle, HasTheLatencyAndEnabledPortsAndAnOptionalSidechain)
 
 namespace
 {
-/** How many times each thread of this process has been switched out so far, by thread id. */
-std::map<std::string, long> contextSwitches()
+/** How many times each thread of this process has gone to sleep of its own accord so far, by
+    thread id. Being preempted by another busy process is not waking up, so those switches are
+    left out. */
+std::map<std::string, long> voluntarySwitches()
 {
     std::map<std::string, long> counts;
     for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
     {
         std::ifstream status (task.path() / "status");
-        long total = 0;
         for (std::string line; std::getline (status, line);)
-            if (line.find ("ctxt_switches:") != std::string::npos)
-                total += std::atol (line.substr (line.find (':') + 1).c_str());
-        counts[task.path().filename().string()] = total;
+            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
+                counts[task.path().filename().string()] = std::atol (line.substr (line.find (':') + 1).c_str());
     }
     return counts;
+}
+
+/** The thread's name, for the failure message. */
+std::string threadName (const std::string& id)
+{
+    std::ifstream comm ("/proc/self/task/" + id + "/comm");
+    std::string name;
+    std::getline (comm, name);
+    return name;
+}
+
+/** The most any thread but the caller woke in one second. */
+std::pair<long, std::string> busiestThreadOverOneSecond()
+{
+    const auto before = voluntarySwitches();
+    std::this_thread::sleep_for (std::chrono::seconds (1));
+    const auto after = voluntarySwitches();
+    std::pair<long, std::string> busiest { 0, {} };
+    for (const auto& [thread, count] : after)
+    {
+        if (thread == std::to_string (::gettid()))
+            continue; // this one slept once
+        const auto was = before.find (thread);
+        const long woken = count - (was != before.end() ? was->second : 0);
+        if (woken > busiest.first)
+            busiest = { woken, thread + " (" + threadName (thread) + ")" };
+    }
+    return busiest;
 }
 } // namespace
 
 // A plug-in whose editor is closed has no business waking up: its message thread sleeps until a
 // message comes, so no thread of the process wakes more than a few times while nothing happens.
+// A thread that polls wakes in every second; one-off work at start-up may still be finishing on a
+// loaded machine, so the quietest of three seconds counts.
 TEST_F (Lv2Bundle, AnInstanceWithItsEditorClosedLeavesTheProcessAsleep)
 {
     HostFeatures host (512);
@@ -334,17 +367,11 @@ TEST_F (Lv2Bundle, AnInstanceWithItsEditorClosedLeavesTheProcessAsleep)
     ASSERT_NE (instance, nullptr);
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the plug-in's threads settle
 
-    const auto before = contextSwitches();
-    std::this_thread::sleep_for (std::chrono::seconds (1));
-    const auto after = contextSwitches();
-    for (const auto& [thread, count] : after)
-    {
-        if (thread == std::to_string (::gettid()))
-            continue; // this one slept once
-        const auto was = before.find (thread);
-        const long woken = count - (was != before.end() ? was->second : 0);
-        EXPECT_LT (woken, 50) << "thread " << thread << " woke " << woken << " times in a second";
-    }
+    std::pair<long, std::string> quietest { std::numeric_limits<long>::max(), {} };
+    for (int second = 0; second < 3 && quietest.first >= 50; ++second)
+        quietest = std::min (quietest, busiestThreadOverOneSecond());
+    EXPECT_LT (quietest.first, 50) << "thread " << quietest.second << " woke " << quietest.first
+                                   << " times in a second";
     lilv_instance_free (instance);
 }
 
