@@ -19,6 +19,8 @@ const Tool tools[] = {
     { "kl24-gallery", KL24_GALLERY_TOOL },
     { "kl24-render", KL24_RENDER_TOOL },
     { "kl24-snapshot", KL24_SNAPSHOT_TOOL },
+    { "kl24-artwork", KL24_ARTWORK_TOOL },
+    { "kl24-host-presets", KL24_HOST_PRESETS_TOOL },
 #ifdef KL24_ENGINE_SCENARIOS_TOOL
     { "kl24_engine_scenarios", KL24_ENGINE_SCENARIOS_TOOL },
 #endif

@@ -47,10 +47,19 @@ bool writeIcon (const kl24::artwork::Lettering& lettering, const juce::File& res
 
 int main (int argc, char** argv)
 {
-    const bool iconOnly = argc > 1 && juce::String (argv[1]) == "--icon";
-    if (argc < 3 + (iconOnly ? 1 : 0))
+    constexpr const char* usage = "usage: kl24-artwork [--icon] GEIST_PACKAGE_FOLDER RESOURCES_FOLDER\n";
+    const juce::String first (argc > 1 ? argv[1] : "");
+    if (first == "--help" || first == "-h")
     {
-        std::cerr << "usage: kl24-artwork [--icon] GEIST_PACKAGE_FOLDER RESOURCES_FOLDER\n";
+        std::cout << usage;
+        return 0;
+    }
+    const bool iconOnly = first == "--icon";
+    // Anything else that looks like an option is a mistake, not a folder to write into.
+    const bool unknownOption = first.startsWith ("-") && ! iconOnly;
+    if (unknownOption || argc != 3 + (iconOnly ? 1 : 0))
+    {
+        std::cerr << usage;
         return 2;
     }
 

@@ -58,9 +58,15 @@ int writeVst3 (const juce::File& folder, const juce::Array<kl24::PresetInfo>& pr
 
 int main (int argc, char* argv[])
 {
+    constexpr const char* usage = "usage: kl24-host-presets --lv2 BUNDLE | --vst3 FOLDER";
     const juce::StringArray args (argv + 1, argc - 1);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h"))
+    {
+        std::cout << usage << "\n";
+        return 0;
+    }
     if (args.size() != 2 || (args[0] != "--lv2" && args[0] != "--vst3"))
-        return fail ("usage: kl24-host-presets --lv2 BUNDLE | --vst3 FOLDER");
+        return fail (usage);
 
     const auto& presets = kl24::PresetCatalogue::factoryPresets();
     if (presets.isEmpty())
