@@ -282,47 +282,59 @@ struct Kernels
 
         // The state from sample to sample, the one recursion left: the channels side by side, and
         // the rare flush a branch, so that each step waits for one multiply and one add only.
-        double before[channels][laneCountOf<V>] = {};
         double dc[channels];
         for (int c = 0; c < channelCount; ++c)
             dc[c] = ch[c]->dcState;
         const double carry = s.dcPowers[phases - 1][0];
-        auto follow = [&] (int l) __attribute__ ((always_inline)) {
+        auto follow = [&] (int l, double (&before)[channels][laneCountOf<V>]) __attribute__ ((always_inline)) {
             for (int c = 0; c < channelCount; ++c)
             {
                 before[c][l] = dc[c];
                 dc[c] = carry * dc[c] + fedLast[c][l];
                 if (__builtin_expect (std::abs (dc[c]) < flushLevel, 0))
+                {
+                    // A branch, not a select: the next step then waits for the multiply and the
+                    // add alone, not for the comparison too.
+                    asm volatile ("");
                     dc[c] = 0.0;
+                }
             }
         };
-        // A whole group unrolled, so that the states stay in registers and reach the vector below
-        // without a round trip through memory.
+        V start[channels];
         if (real == groupLength)
         {
+            // A whole group unrolled, so that the states stay in registers and are gathered into
+            // the vector there: a vector read of four values just written one by one would wait
+            // for them to reach memory.
+            double before[channels][laneCountOf<V>];
 #pragma GCC unroll 8
             for (int l = 0; l < groupLength; ++l)
-                follow (l);
+                follow (l, before);
+            static_assert (lanesOf<V> == 4);
+            for (int c = 0; c < channelCount; ++c)
+                start[c] = V { before[c][0], before[c][1], before[c][2], before[c][3] };
         }
         else
+        {
+            double before[channels][laneCountOf<V>] = {};
             for (int l = 0; l < real; ++l)
-                follow (l);
+                follow (l, before);
+            for (int c = 0; c < channelCount; ++c)
+                start[c] = load<V> (before[c]);
+        }
 
         bool allNeeded = true;
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
             channel.dcState = dc[c];
-            V start;
-            for (int l = 0; l < groupLength; ++l)
-                start[l] = before[c][l];
 
             V values[DriveStage::oversampling];
             auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
             const int at = channel.end + first;
             for (int p = 0; p < phases; ++p)
             {
-                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start + fed[c][p];
+                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
                 V v = symmetricOnly ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
                 v *= level;
                 values[p] = v;
