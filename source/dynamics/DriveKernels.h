@@ -69,6 +69,19 @@ template <typename V>
 
 using lanes::Separate;
 
+// The DC tracker's next state, or 0 once it is too small to matter (no subnormals). A branch, not
+// a select, since the flush is rare: the recursion's next step then waits for the multiply and
+// the add alone, not for a comparison and a blend too.
+[[gnu::always_inline]] inline double flushed (double state) noexcept
+{
+    if (__builtin_expect (std::abs (state) < flushLevel, 0))
+    {
+        asm volatile (""); // keeps the compiler from turning the branch into a select
+        return 0.0;
+    }
+    return state;
+}
+
 // The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
 // every value is computed by the same operations in the same order whatever its lane, whatever the
 // run's length and however the run is split, so that the output does not depend on the block size.
@@ -315,14 +328,7 @@ struct Kernels
             for (int c = 0; c < channelCount; ++c)
             {
                 before[c][l] = dc[c];
-                dc[c] = carry * dc[c] + fedLast[c][l];
-                if (__builtin_expect (std::abs (dc[c]) < flushLevel, 0))
-                {
-                    // A branch, not a select: the next step then waits for the multiply and the
-                    // add alone, not for the comparison too.
-                    asm volatile ("");
-                    dc[c] = 0.0;
-                }
+                dc[c] = flushed (carry * dc[c] + fedLast[c][l]);
             }
         };
         V start[channels];
@@ -500,9 +506,7 @@ struct Kernels
                         fed[p] += asymmetric[q] * s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)][0];
                 }
                 const double start = channel.dcState;
-                double dc = s.dcPowers[phases - 1][0] * start + fed[phases - 1];
-                if (__builtin_expect (std::abs (dc) < flushLevel, 0))
-                    dc = 0.0;
+                const double dc = flushed (s.dcPowers[phases - 1][0] * start + fed[phases - 1]);
                 channel.dcState = dc;
 
                 double* const timeline = channel.timeline.data() + phases * at[c];
