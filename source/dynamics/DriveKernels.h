@@ -69,6 +69,19 @@ template <typename V>
 
 using lanes::Separate;
 
+// The DC tracker's next state, or 0 once it is too small to matter (no subnormals). A branch, not
+// a select, since the flush is rare: the recursion's next step then waits for the multiply and
+// the add alone, not for a comparison and a blend too.
+[[gnu::always_inline]] inline double flushed (double state) noexcept
+{
+    if (__builtin_expect (std::abs (state) < flushLevel, 0))
+    {
+        asm volatile (""); // keeps the compiler from turning the branch into a select
+        return 0.0;
+    }
+    return state;
+}
+
 // The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
 // every value is computed by the same operations in the same order whatever its lane, whatever the
 // run's length and however the run is split, so that the output does not depend on the block size.
@@ -104,14 +117,22 @@ struct Kernels
         if (driven)
             for (int first = 0; first < count; first += groupLength)
                 interpolateGroup<V, channels, wide> (s, ch, first, interpolated);
+        // The curves run a group ahead of the rest, so that their work overlaps the DC tracker's
+        // recursion and the decimation of the group before.
+        Shapes<V, channels> shapes[2];
+        if (driven)
+            shapeGroup<V, channels> (s, 0, preGain, interpolated, shapes[0]);
         for (int first = 0; first < count; first += groupLength)
         {
             const int real = std::min (groupLength, count - first);
             if (driven)
             {
+                const int group = first / groupLength;
+                if (first + groupLength < count)
+                    shapeGroup<V, channels> (s, first + groupLength, preGain, interpolated, shapes[(group + 1) & 1]);
                 // The usual group while driven: four samples, every output needed, no silence to
                 // count; its outputs go straight to the deviations.
-                if (drivenGroup<V, channels, wide> (s, ch, first, real, drive, preGain, warmth, needed, interpolated)
+                if (drivenGroup<V, channels, wide> (s, ch, first, real, drive, warmth, needed, shapes[group & 1])
                     && real == groupLength)
                 {
                     double filtered[channels][laneCountOf<V>];
@@ -230,30 +251,25 @@ struct Kernels
         }
     }
 
-    // Interpolation, curves, DC tracking and the oversampled values of the group that starts
-    // first samples into the chunk, for every channel.
-    // True when every lane of every channel was needed and nonzero: the silence counts are reset.
-    template <typename V, std::size_t channels, bool wide>
-    [[gnu::always_inline]] static inline bool drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
-                                                           double drive, double preGain, double warmth,
-                                                           bool (&needed)[channels][chunkLength + laneCountOf<V>],
-                                                           const double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
+    // The curves of a group for every channel, and what the DC tracker takes from them: fed[c][p]
+    // is its state after phase p less the part that comes from the state before the sample.
+    template <typename V, std::size_t channels>
+    struct Shapes
+    {
+        V symmetric[channels][DriveStage::oversampling];
+        V asymmetric[channels][DriveStage::oversampling];
+        V fed[channels][DriveStage::oversampling];
+        double fedLast[channels][laneCountOf<V>];
+    };
+
+    template <typename V, std::size_t channels>
+    [[gnu::always_inline]] static inline void shapeGroup (const DriveStage& s, int first, double preGain,
+                                                          const double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4],
+                                                          Shapes<V, channels>& shapes) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
-        constexpr int groupLength = lanesOf<V>;
-
-        V u[channels][DriveStage::oversampling];
-        for (int c = 0; c < channelCount; ++c)
-            for (int p = 0; p < phases; ++p)
-                u[c][p] = load<V> (interpolated[c][p] + first);
         const V gain = broadcast<V> (preGain);
-        const V amount = broadcast<V> (warmth);
-        const V level = broadcast<V> (drive);
-        const bool symmetricOnly = isExactly (warmth, 0.0);
-        V symmetric[channels][DriveStage::oversampling], asymmetric[channels][DriveStage::oversampling];
-        V fed[channels][DriveStage::oversampling];
-        double fedLast[channels][laneCountOf<V>];
         for (int c = 0; c < channelCount; ++c)
         {
             // Both curves from one tanh: with t = tanh(v) = n / d, the addition theorem gives
@@ -261,68 +277,95 @@ struct Kernels
             // 1 - tanh(0.3)^2 cancels against the curve's normalisation. One division serves both.
             for (int p = 0; p < phases; ++p)
             {
+                const V u = load<V> (interpolated[c][p] + first);
                 V n, d;
-                shortTanhParts<Arithmetic> (gain * u[c][p], n, d);
+                shortTanhParts<Arithmetic> (gain * u, n, d);
                 const V e = Arithmetic::mulAdd (broadcast<V> (tanhOfOffset), n, d);
                 const V r = broadcast<V> (1.0) / ((d * e) * gain);
-                symmetric[c][p] = Arithmetic::mulAdd (n * e, r, -u[c][p]);
-                asymmetric[c][p] = Arithmetic::mulAdd (n * d, r, -u[c][p]);
+                shapes.symmetric[c][p] = Arithmetic::mulAdd (n * e, r, -u);
+                shapes.asymmetric[c][p] = Arithmetic::mulAdd (n * d, r, -u);
             }
 
-            // DC tracker, four phases at a time: fed[p] is its state after phase p less the part
-            // that comes from the state before the sample.
+            // DC tracker, four phases at a time.
             for (int p = 0; p < phases; ++p)
             {
-                fed[c][p] = asymmetric[c][0] * constant<V> (s.dcInputs[0][static_cast<std::size_t> (p)]);
+                V fed = shapes.asymmetric[c][0] * constant<V> (s.dcInputs[0][static_cast<std::size_t> (p)]);
                 for (int q = 1; q <= p; ++q)
-                    fed[c][p] += asymmetric[c][q] * constant<V> (s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)]);
+                    fed += shapes.asymmetric[c][q] * constant<V> (s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)]);
+                shapes.fed[c][p] = fed;
             }
-            store<V> (fedLast[c], fed[c][phases - 1]);
+            store<V> (shapes.fedLast[c], shapes.fed[c][phases - 1]);
         }
+    }
+
+    // DC tracking and the oversampled values of the group that starts first samples into the
+    // chunk, for every channel, from its shapes.
+    // True when every lane of every channel was needed and nonzero: the silence counts are reset.
+    template <typename V, std::size_t channels, bool wide>
+    [[gnu::always_inline]] static inline bool drivenGroup (const DriveStage& s, Channel* const* ch, int first, int real,
+                                                           double drive, double warmth,
+                                                           bool (&needed)[channels][chunkLength + laneCountOf<V>],
+                                                           const Shapes<V, channels>& shapes) noexcept
+    {
+        constexpr int channelCount = static_cast<int> (channels);
+        constexpr int phases = DriveStage::oversampling;
+        constexpr int groupLength = lanesOf<V>;
+        const V amount = broadcast<V> (warmth);
+        const V level = broadcast<V> (drive);
+        const bool symmetricOnly = isExactly (warmth, 0.0);
+        const auto& symmetric = shapes.symmetric;
+        const auto& asymmetric = shapes.asymmetric;
+        const auto& fed = shapes.fed;
+        const auto& fedLast = shapes.fedLast;
 
         // The state from sample to sample, the one recursion left: the channels side by side, and
         // the rare flush a branch, so that each step waits for one multiply and one add only.
-        double before[channels][laneCountOf<V>] = {};
         double dc[channels];
         for (int c = 0; c < channelCount; ++c)
             dc[c] = ch[c]->dcState;
         const double carry = s.dcPowers[phases - 1][0];
-        auto follow = [&] (int l) __attribute__ ((always_inline)) {
+        auto follow = [&] (int l, double (&before)[channels][laneCountOf<V>]) __attribute__ ((always_inline)) {
             for (int c = 0; c < channelCount; ++c)
             {
                 before[c][l] = dc[c];
-                dc[c] = carry * dc[c] + fedLast[c][l];
-                if (__builtin_expect (std::abs (dc[c]) < flushLevel, 0))
-                    dc[c] = 0.0;
+                dc[c] = flushed (carry * dc[c] + fedLast[c][l]);
             }
         };
-        // A whole group unrolled, so that the states stay in registers and reach the vector below
-        // without a round trip through memory.
+        V start[channels];
         if (real == groupLength)
         {
+            // A whole group unrolled, so that the states stay in registers and are gathered into
+            // the vector there: a vector read of four values just written one by one would wait
+            // for them to reach memory.
+            double before[channels][laneCountOf<V>];
 #pragma GCC unroll 8
             for (int l = 0; l < groupLength; ++l)
-                follow (l);
+                follow (l, before);
+            static_assert (lanesOf<V> == 4);
+            for (int c = 0; c < channelCount; ++c)
+                start[c] = V { before[c][0], before[c][1], before[c][2], before[c][3] };
         }
         else
+        {
+            double before[channels][laneCountOf<V>] = {};
             for (int l = 0; l < real; ++l)
-                follow (l);
+                follow (l, before);
+            for (int c = 0; c < channelCount; ++c)
+                start[c] = load<V> (before[c]);
+        }
 
         bool allNeeded = true;
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
             channel.dcState = dc[c];
-            V start;
-            for (int l = 0; l < groupLength; ++l)
-                start[l] = before[c][l];
 
             V values[DriveStage::oversampling];
             auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
             const int at = channel.end + first;
             for (int p = 0; p < phases; ++p)
             {
-                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start + fed[c][p];
+                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
                 V v = symmetricOnly ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
                 v *= level;
                 values[p] = v;
@@ -463,9 +506,7 @@ struct Kernels
                         fed[p] += asymmetric[q] * s.dcInputs[static_cast<std::size_t> (q)][static_cast<std::size_t> (p)][0];
                 }
                 const double start = channel.dcState;
-                double dc = s.dcPowers[phases - 1][0] * start + fed[phases - 1];
-                if (__builtin_expect (std::abs (dc) < flushLevel, 0))
-                    dc = 0.0;
+                const double dc = flushed (s.dcPowers[phases - 1][0] * start + fed[phases - 1]);
                 channel.dcState = dc;
 
                 double* const timeline = channel.timeline.data() + phases * at[c];

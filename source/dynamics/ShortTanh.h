@@ -13,7 +13,15 @@ template <typename Arithmetic = lanes::Separate, typename V>
 {
     using namespace lanes;
     // Beyond 20 tanh rounds to 1 in double precision.
-    const V ax = minimum (absolute (x), broadcast<V> (20.0));
+    V ax;
+#if defined(__AVX__)
+    // The processor's minimum where the file is built for it: (20 < |x|) ? 20 : |x|, NaN kept, as
+    // minimum gives it, in one instruction instead of a comparison and a blend.
+    if constexpr (sizeof (V) == 32)
+        ax = __builtin_ia32_minpd256 (broadcast<V> (20.0), absolute (x));
+    else
+#endif
+        ax = minimum (absolute (x), broadcast<V> (20.0));
 
     // exp(2|x|) = 2^n exp(2h), with n the nearest integer to 2|x| / ln 2 and |h| <= ln 2 / 4; the
     // [5/5] Pade approximant of exp(2h) is (Q + P) / (Q - P), within 1e-15 of it there. One

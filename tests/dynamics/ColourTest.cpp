@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -339,24 +340,21 @@ TEST (DriveStage, FusedKernelsAgreeWithTheOthersWithinRounding)
     EXPECT_NE (out[2 * 1000], left[1000 - 32]); // coloured
 }
 
-// The stage computes runs of samples four at a time; one sample at a time, a channel alone and
-// runs of any length must give the same bits, across drive switched off (until the stage is quiet)
-// and on again, on every instruction set.
-TEST_P (EveryInstructionSet, SampleByPairAndRunsAgreeBitForBit)
+namespace
 {
-    constexpr int length = 6000;
-    const auto left = noise (length, 21, 0.9), right = noise (length, 22, 0.5);
-    auto driveAt = [] (int i) { return i < 1500 ? 0.8 : i < 4000 ? 0.0 : i < 5000 ? 0.3 : 1.0; };
-    const double preGain = 2.5, warmth = 0.6;
-
+// Three stages on set over left and right: one sample of one channel at a time, one pair at a
+// time, and runs of irregular lengths that never straddle a change of drive. Expects the same bits
+// from all three and returns them; false when this processor cannot run set.
+bool agreeBitForBit (InstructionSet set, const std::vector<double>& left, const std::vector<double>& right,
+                     double (*driveAt) (int), double preGain, double warmth, std::vector<double> (&expected)[2])
+{
+    const int length = static_cast<int> (left.size());
     DriveStage single, paired, runs;
     for (auto* s : { &single, &paired, &runs })
-    {
-        if (! prepareOn (*s, GetParam()))
-            GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
-    }
+        if (! prepareOn (*s, set))
+            return false;
 
-    std::vector<double> expected[2], pairedOut[2];
+    std::vector<double> pairedOut[2];
     for (int i = 0; i < length; ++i)
     {
         const auto k = static_cast<size_t> (i);
@@ -368,8 +366,7 @@ TEST_P (EveryInstructionSet, SampleByPairAndRunsAgreeBitForBit)
         pairedOut[1].push_back (out[1]);
     }
 
-    // Runs of irregular lengths that never straddle a change of drive.
-    std::vector<double> runOut[2] = { std::vector<double> (length), std::vector<double> (length) };
+    std::vector<double> runOut[2] = { std::vector<double> (left.size()), std::vector<double> (left.size()) };
     const int lengths[] = { 1, 3, 64, 5, 2, 17, 63, 4, 100, 7 };
     for (int i = 0, r = 0; i < length; ++r)
     {
@@ -386,18 +383,57 @@ TEST_P (EveryInstructionSet, SampleByPairAndRunsAgreeBitForBit)
         i += n;
     }
 
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < left.size(); ++i)
+        {
+            EXPECT_EQ (std::bit_cast<std::uint64_t> (pairedOut[c][i]), std::bit_cast<std::uint64_t> (expected[c][i])) << c << " " << i;
+            EXPECT_EQ (std::bit_cast<std::uint64_t> (runOut[c][i]), std::bit_cast<std::uint64_t> (expected[c][i])) << c << " " << i;
+            if (testing::Test::HasFailure())
+                return true;
+        }
+    return true;
+}
+} // namespace
+
+// The stage computes runs of samples four at a time; one sample at a time, a channel alone and
+// runs of any length must give the same bits, across drive switched off (until the stage is quiet)
+// and on again, on every instruction set.
+TEST_P (EveryInstructionSet, SampleByPairAndRunsAgreeBitForBit)
+{
+    constexpr int length = 6000;
+    const auto left = noise (length, 21, 0.9), right = noise (length, 22, 0.5);
+    auto driveAt = [] (int i) { return i < 1500 ? 0.8 : i < 4000 ? 0.0 : i < 5000 ? 0.3 : 1.0; };
+    std::vector<double> expected[2];
+    if (! agreeBitForBit (GetParam(), left, right, driveAt, 2.5, 0.6, expected))
+        GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
+
     EXPECT_NE (expected[0][1000], left[1000 - 32]); // coloured
     EXPECT_NE (expected[1][1000], right[1000 - 32]);
-    for (size_t c = 0; c < 2; ++c)
-    {
-        for (size_t i = 0; i < static_cast<size_t> (length); ++i)
-        {
-            ASSERT_EQ (std::bit_cast<std::uint64_t> (pairedOut[c][i]), std::bit_cast<std::uint64_t> (expected[c][i])) << c << " " << i;
-            ASSERT_EQ (std::bit_cast<std::uint64_t> (runOut[c][i]), std::bit_cast<std::uint64_t> (expected[c][i])) << c << " " << i;
-        }
-    }
     // Drive off long enough: the output is the input delayed by 32 samples exactly.
     EXPECT_EQ (expected[0][3999], left[3999 - 32]);
+}
+
+// Driven, digital silence makes oversampled values of exactly zero (no warmth, so no DC to decay):
+// the stage counts them and stops filtering once its window holds nothing else, then colours the
+// signal again, the same in every way the samples arrive. Each channel falls silent at its own
+// time, so that groups of four samples are partly silent.
+TEST_P (EveryInstructionSet, DrivenSilenceAgreesBitForBit)
+{
+    constexpr int length = 2500;
+    auto left = noise (length, 23, 0.9), right = noise (length, 24, 0.7);
+    std::fill (left.begin() + 1000, left.begin() + 1600, 0.0);
+    std::fill (right.begin() + 1003, right.begin() + 1450, 0.0);
+    auto driveAt = [] (int) { return 0.7; };
+    std::vector<double> expected[2];
+    if (! agreeBitForBit (GetParam(), left, right, driveAt, 3.0, 0.0, expected))
+        GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
+
+    for (const auto& out : expected)
+    {
+        EXPECT_EQ (std::bit_cast<std::uint64_t> (out[1300]), 0u); // silent: +0 exactly
+        EXPECT_NE (out[2400], 0.0);
+    }
+    EXPECT_NE (expected[0][2400], left[2400 - 32]); // coloured again
 }
 
 INSTANTIATE_TEST_SUITE_P (DriveStage, EveryInstructionSet,
