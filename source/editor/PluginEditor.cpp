@@ -138,12 +138,10 @@ KL24Editor::KL24Editor (KL24Processor& p)
     scaling.windowScale = processorRef.editorScale();
     applyScale();
     timerCallback();
-    startTimerHz (60);
 }
 
 KL24Editor::~KL24Editor()
 {
-    stopTimer();
     processorRef.showRefusedPreset = nullptr;
     dynamicsView.finishGesture();
     processorRef.sidechainListen.store (false);

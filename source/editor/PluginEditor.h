@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "editor/DisplayClock.h"
 #include "editor/HoverTooltips.h"
 #include "editor/PageModel.h"
 #include "editor/ReadoutLine.h"
@@ -39,8 +40,7 @@
 /** The plug-in window: a rack panel of 1160 x 329 logical pixels, scaled as a whole, with fourteen
     knobs, the input trim, two thumb switches, the power button, two peak meters and the LCD screen. */
 class KL24Editor : public juce::AudioProcessorEditor,
-                   public juce::TooltipClient,
-                   private juce::Timer
+                   public juce::TooltipClient
 {
     // First, so that the controls below are destroyed before the look-and-feel they are drawn with.
     KL24Processor& processorRef;
@@ -181,7 +181,7 @@ public:
     juce::String getTooltip() override;
 
     /** One pass of the display timer: the needle every call, everything else every second call. */
-    void timerCallback() override;
+    void timerCallback();
 
     /** The areas the last timer pass asked to repaint (for review tools and benchmarks). */
     const juce::RectangleList<int>& lastTickRepaints() const noexcept { return tickRepaints; }
@@ -267,6 +267,9 @@ private:
     bool halfRateFlag = false;
     double lastFrameMs = 0.0;
     float lastFrameSeconds = 1.0f / 30.0f;
+
+    // Last, so that it stops before anything its ticks touch is destroyed.
+    kl24::DisplayClock displayClock { *this, [this] { timerCallback(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KL24Editor)
 };

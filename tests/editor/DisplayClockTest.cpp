@@ -1,0 +1,92 @@
+// The display tick rides on the window's frame clock: every frame of a display at up to 60 Hz
+// ticks, a faster display ticks 60 times a second, and a stall never turns into a burst.
+#include "editor/DisplayClock.h"
+
+#include "EditorFixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace kl24::test
+{
+namespace
+{
+    /** The frame times of a display at that rate over that long, each up to `jitter` seconds early
+        or late (alternately, as a compositor's frames wobble). */
+    std::vector<double> frames (double hz, double seconds, double jitter = 0.0)
+    {
+        std::vector<double> times;
+        for (int i = 0; i < (int) std::lround (hz * seconds); ++i)
+            times.push_back (i / hz + (i % 2 == 0 ? jitter : -jitter) + 1000.0);
+        return times;
+    }
+
+    int ticksOf (const std::vector<double>& times, DisplayClock::Pacer& pacer)
+    {
+        int ticks = 0;
+        for (const double t : times)
+            ticks += pacer.frameTicks (t) ? 1 : 0;
+        return ticks;
+    }
+
+    TEST (DisplayClock, TicksEveryFrameUpToSixtyHertzAndSixtyTimesASecondAbove)
+    {
+        struct Case
+        {
+            double hz, jitter;
+        };
+        for (const auto [hz, jitter] : { Case { 24.0, 0.0 }, Case { 30.0, 0.002 }, Case { 50.0, 0.0 }, Case { 59.94, 0.002 },
+                                         Case { 60.0, 0.0035 }, Case { 75.0, 0.0 }, Case { 100.0, 0.0 }, Case { 120.0, 0.001 },
+                                         Case { 144.0, 0.0 }, Case { 240.0, 0.0 } })
+        {
+            SCOPED_TRACE (juce::String (hz) + " Hz, jitter " + juce::String (jitter * 1000.0) + " ms");
+            DisplayClock::Pacer pacer;
+            const auto times = frames (hz, 10.0, jitter);
+            const int ticks = ticksOf (times, pacer);
+            if (hz <= 60.0)
+                EXPECT_EQ (ticks, (int) times.size()) << "every frame ticks";
+            else
+                EXPECT_NEAR (ticks, 600, 2) << "60 ticks a second";
+        }
+    }
+
+    TEST (DisplayClock, AStallRestartsTheScheduleWithoutABurst)
+    {
+        DisplayClock::Pacer pacer;
+        for (const double t : frames (144.0, 1.0))
+            pacer.frameTicks (t);
+
+        // Half a second without frames, then a 144 Hz display again: the first 100 ms after it hold
+        // the ticks of 100 ms (one more for the frame that ends the stall), not the missed thirty.
+        int ticks = 0;
+        for (int i = 0; i < 14; ++i)
+            ticks += pacer.frameTicks (1001.5 + i / 144.0) ? 1 : 0;
+        EXPECT_LE (ticks, 7);
+        EXPECT_GE (ticks, 5);
+    }
+
+    TEST (DisplayClock, TicksOnlyWhileItsComponentIsOnAWindow)
+    {
+        juce::Component owner;
+        owner.setBounds (60, 60, 200, 120);
+        int ticks = 0;
+        DisplayClock clock (owner, [&ticks] { ++ticks; });
+        pumpMessages (300);
+        EXPECT_EQ (ticks, 0) << "no window, no frames";
+
+        owner.addToDesktop (0);
+        owner.setVisible (true);
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        pumpMessages (1000);
+        const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        // A loaded machine may deliver fewer frames; never more than 60 a second tick.
+        EXPECT_GE (ticks, 10);
+        EXPECT_LE (ticks, (int) std::ceil (seconds * DisplayClock::ticksPerSecond) + 1);
+
+        owner.removeFromDesktop();
+        const int atRemoval = ticks;
+        pumpMessages (300);
+        EXPECT_EQ (ticks, atRemoval);
+    }
+} // namespace
+} // namespace kl24::test
