@@ -3,13 +3,13 @@
 // window that has slept must still paint, and tick its listeners, as soon as something asks.
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "../ThreadWakes.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <string>
@@ -24,21 +24,6 @@ namespace kl24::test
 {
 namespace
 {
-    /** How often each thread of this process has gone to sleep of its own accord, by thread id
-        (preemption by other busy processes is not counted). */
-    std::map<std::string, long> voluntarySwitches()
-    {
-        std::map<std::string, long> counts;
-        for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-        {
-            std::ifstream status (task.path() / "status");
-            for (std::string line; std::getline (status, line);)
-                if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
-                    counts[task.path().filename().string()] = std::atol (line.substr (line.find (':') + 1).c_str());
-        }
-        return counts;
-    }
-
     /** Runs the message loop as a host's idle loop does, sleeping until an event comes, for that long. */
     void sleepInMessageLoop (int milliseconds)
     {

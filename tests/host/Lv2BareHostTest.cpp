@@ -8,6 +8,8 @@
 #include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
+#include "../ThreadWakes.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -311,22 +313,6 @@ TEST_F (Lv2Bundle, HasTheLatencyAndEnabledPortsAndAnOptionalSidechain)
 
 namespace
 {
-/** How many times each thread of this process has gone to sleep of its own accord so far, by
-    thread id. Being preempted by another busy process is not waking up, so those switches are
-    left out. */
-std::map<std::string, long> voluntarySwitches()
-{
-    std::map<std::string, long> counts;
-    for (const auto& task : std::filesystem::directory_iterator ("/proc/self/task"))
-    {
-        std::ifstream status (task.path() / "status");
-        for (std::string line; std::getline (status, line);)
-            if (line.rfind ("voluntary_ctxt_switches:", 0) == 0)
-                counts[task.path().filename().string()] = std::atol (line.substr (line.find (':') + 1).c_str());
-    }
-    return counts;
-}
-
 /** The thread's name, for the failure message. */
 std::string threadName (const std::string& id)
 {
@@ -339,9 +325,9 @@ std::string threadName (const std::string& id)
 /** The most any thread but the caller woke in one second. */
 std::pair<long, std::string> busiestThreadOverOneSecond()
 {
-    const auto before = voluntarySwitches();
+    const auto before = kl24::test::voluntarySwitches();
     std::this_thread::sleep_for (std::chrono::seconds (1));
-    const auto after = voluntarySwitches();
+    const auto after = kl24::test::voluntarySwitches();
     std::pair<long, std::string> busiest { 0, {} };
     for (const auto& [thread, count] : after)
     {
