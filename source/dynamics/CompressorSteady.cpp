@@ -218,12 +218,14 @@ KL24_STEADY_CLONES void
     auto& firstDetector = channelState[0].detector;
 
     // External key, never trimmed; its filters run whether or not it is selected. A channel without
-    // input whose filter has come to rest gives exactly 0.
+    // input, or with a run of +0.0 samples, whose filter has come to rest gives exactly +0.0 and stays
+    // at rest. Hosts that cannot leave a sidechain bus out (LV2) hand over silence when nothing is
+    // connected to it, and then the filters need not run.
     double externalLevel[steadyLength];
     for (int c = 0; c < maxChannels; ++c)
     {
         auto& filter = externalKey[static_cast<std::size_t> (c)];
-        if (c >= nsc && filter.isAtRest())
+        if (filter.isAtRest() && (c >= nsc || allPositiveZero (sidechain[c] + first, count)))
         {
             std::fill (x[c], x[c] + count, 0.0);
             continue;
