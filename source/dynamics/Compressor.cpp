@@ -217,8 +217,6 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
     {
         if (rampSamplesLeft > 0)
         {
-            if (held.count > 0)
-                releaseHeld (held, 0);
             advanceSmoothers();
             updateDerived (false);
             --rampSamplesLeft;
@@ -228,6 +226,10 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
             // No ramp in flight: every smoothed value holds for the rest of the block.
             const int count = std::min (numSamples - n, steadyLength);
             processSteady (channels, nch, n, count, sidechain, nsc, historyOn, scopeOn, keyMaximum, detectorMaximum, held);
+            // Ramps begin only between blocks, so the samples after a steady run are steady too; a
+            // sample of the loop below must never come before a held run's output.
+            if (rampSamplesLeft > 0 && held.count > 0)
+                releaseHeld (held, 0);
             n += count - 1;
             continue;
         }
