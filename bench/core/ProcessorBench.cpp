@@ -1,4 +1,6 @@
 // Cost of processBlock per stereo sample at 48 kHz in 512-sample float blocks, as a host calls it.
+// The silent-key cases have the sidechain bus enabled and silent, as an LV2 host hands it over when
+// nothing is connected to it (LV2 has no way to leave a bus out).
 #include "PluginProcessor.h"
 #include "dynamics/Compressor.h"
 
@@ -33,9 +35,11 @@ juce::AudioBuffer<float> makeMaterial()
     return material;
 }
 
-void run (benchmark::State& state, bool coloured)
+void run (benchmark::State& state, bool coloured, bool silentKey = false)
 {
     KL24Processor processor;
+    if (silentKey)
+        processor.getBus (true, 1)->enable();
     set (processor, "threshold", -18.0f); // about 8 dB of reduction on the material below
     if (coloured)
     {
@@ -48,7 +52,8 @@ void run (benchmark::State& state, bool coloured)
 
     const auto material = makeMaterial();
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (silentKey ? 4 : 2, blockSize);
+    block.clear();
     juce::MidiBuffer midi;
     int position = 0;
     for (auto _ : state)
@@ -62,6 +67,7 @@ void run (benchmark::State& state, bool coloured)
     state.counters["ns/stereo sample"] = benchmark::Counter (static_cast<double> (state.iterations()) * blockSize,
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["reduction dB"] = processor.gainReductionDb.load();
+    state.counters["sidechain"] = processor.sidechainActive.load() ? 1.0 : 0.0;
 }
 
 // The same cases on the engine alone, with the settings the processor hands it (the parameters'
@@ -101,6 +107,8 @@ void runEngine (benchmark::State& state, bool coloured)
 
 void BM_ProcessBlockCompressing (benchmark::State& state) { run (state, false); }
 void BM_ProcessBlockColoured (benchmark::State& state) { run (state, true); }
+void BM_ProcessBlockCompressingSilentKey (benchmark::State& state) { run (state, false, true); }
+void BM_ProcessBlockColouredSilentKey (benchmark::State& state) { run (state, true, true); }
 void BM_EngineOnlyCompressing (benchmark::State& state) { runEngine (state, false); }
 void BM_EngineOnlyColoured (benchmark::State& state) { runEngine (state, true); }
 } // namespace
@@ -109,6 +117,8 @@ BENCHMARK (BM_ProcessBlockCompressing);
 BENCHMARK (BM_EngineOnlyCompressing);
 BENCHMARK (BM_ProcessBlockColoured);
 BENCHMARK (BM_EngineOnlyColoured);
+BENCHMARK (BM_ProcessBlockCompressingSilentKey);
+BENCHMARK (BM_ProcessBlockColouredSilentKey);
 
 int main (int argc, char** argv)
 {

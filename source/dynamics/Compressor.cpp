@@ -212,6 +212,7 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         ch.inputPeak = 0.0;
     double keyMaximum = 0.0, detectorMaximum = 0.0;
 
+    HeldOutput<Sample> held;
     for (int n = 0; n < numSamples; ++n)
     {
         if (rampSamplesLeft > 0)
@@ -224,7 +225,11 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         {
             // No ramp in flight: every smoothed value holds for the rest of the block.
             const int count = std::min (numSamples - n, steadyLength);
-            processSteady (channels, nch, n, count, sidechain, nsc, historyOn, scopeOn, keyMaximum, detectorMaximum);
+            processSteady (channels, nch, n, count, sidechain, nsc, historyOn, scopeOn, keyMaximum, detectorMaximum, held);
+            // Ramps begin only between blocks, so the samples after a steady run are steady too; a
+            // sample of the loop below must never come before a held run's output.
+            if (rampSamplesLeft > 0 && held.count > 0)
+                releaseHeld (held, 0);
             n += count - 1;
             continue;
         }
@@ -368,6 +373,9 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
                                                : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
         keyMaximum = std::max (keyMaximum, Lk * sg);
     }
+
+    if (held.count > 0)
+        releaseHeld (held, 0);
 
     keyLevelDb = gainToDecibels (keyMaximum);
     detectorLevelDb = gainToDecibels (detectorMaximum);

@@ -9,6 +9,7 @@
 #include "dynamics/DriveStage.h"
 #include "dynamics/Exactly.h"
 #include "dynamics/FastMath.h"
+#include "dynamics/HeldOutput.h"
 #include "dynamics/LinearSmoother.h"
 #include "dynamics/ScopeCapture.h"
 #include "dynamics/ScopeTelemetry.h"
@@ -196,7 +197,11 @@ private:
                        const Sample* const* sidechain, int numSidechainChannels) noexcept;
     template <typename Sample>
     void processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
-                        bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept;
+                        bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,
+                        HeldOutput<Sample>& held) noexcept;
+    /** Runs the air shelf and the writes of the held samples from the given one on, and empties it. */
+    template <typename Sample>
+    void releaseHeld (HeldOutput<Sample>& held, int from) noexcept;
     void advanceSmoothers() noexcept;
     detectorSteps::Settings detectorSettings() const noexcept;
     double detect (DetectorState& state, const detectorSteps::Settings& settings, double peak, double linkedMeanSquare,

@@ -188,12 +188,27 @@ template <typename Sample>
         linked ? loop (std::false_type {}, std::true_type {}) : loop (std::false_type {}, std::false_type {});
     state = { s1, s2, peak, ms, keyMax, peakHold, levelMax, holdCounter };
 }
+
+// One sample of plain output: the air shelf on both lanes, the output gain and the write. The
+// right channel is written first: for a mono signal both pointers are the left one and lane 0 wins.
+template <typename Sample>
+[[gnu::always_inline]] inline void plainOutputSample (const AirShelf& shelf, lanes::Pair y, bool airless, double airAmount,
+                                                      double outputGain, lanes::Pair& z1, lanes::Pair& z2, Sample* left,
+                                                      Sample* right, int i) noexcept
+{
+    using lanes::Pair;
+    const Pair shelved = shelf.step (y, z1, z2);
+    const Pair out = (airless ? y : y + (shelved - y) * airAmount) * outputGain;
+    right[i] = static_cast<Sample> (out[1]);
+    left[i] = static_cast<Sample> (out[0]);
+}
 } // namespace
 
 template <typename Sample>
 KL24_STEADY_CLONES void
     Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
-                               bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
+                               bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,
+                               HeldOutput<Sample>& held) noexcept
 {
     using namespace smoothed;
     // Locals, so that the stores to the host buffers cannot make the compiler reload them.
@@ -218,12 +233,14 @@ KL24_STEADY_CLONES void
     auto& firstDetector = channelState[0].detector;
 
     // External key, never trimmed; its filters run whether or not it is selected. A channel without
-    // input whose filter has come to rest gives exactly 0.
+    // input, or with a run of +0.0 samples, whose filter has come to rest gives exactly +0.0 and stays
+    // at rest. Hosts that cannot leave a sidechain bus out (LV2) hand over silence when nothing is
+    // connected to it, and then the filters need not run.
     double externalLevel[steadyLength];
     for (int c = 0; c < maxChannels; ++c)
     {
         auto& filter = externalKey[static_cast<std::size_t> (c)];
-        if (c >= nsc && filter.isAtRest())
+        if (filter.isAtRest() && (c >= nsc || allPositiveZero (sidechain[c] + first, count)))
         {
             std::fill (x[c], x[c] + count, 0.0);
             continue;
@@ -314,13 +331,40 @@ KL24_STEADY_CLONES void
 
             // Gain computer, adaptive release and envelope.
             double average = s.adaptiveAverage, envelope = s.envelope;
-            for (int i = 0; i < count; ++i)
-            {
+            auto envelopeStep = [&] (int i) {
                 const double target = detectorSteps::gainReduction (settings, 20.0 * r[i] - settings.threshold);
                 detectorSteps::followEnvelope (settings, target, average, envelope);
                 envelopes[c][i] = envelope;
                 gains[c][i] = (makeupNow - envelope) / 20.0;
+            };
+            int i = 0;
+            if (c == 0 && held.count > 0)
+            {
+                // The held run's air shelf beside this run's envelope: each recursion waits for its
+                // own previous sample only, so the two fill each other's waiting time.
+                using lanes::Pair;
+                const AirShelf shelf = airShelf;
+                const int heldSecond = held.channelCount == 2 ? 1 : 0;
+                auto& airLeft = channelState[0].air;
+                auto& airRight = channelState[static_cast<std::size_t> (heldSecond)].air;
+                Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
+                const double heldAir = held.airAmount, heldGain = held.outputGain;
+                const bool airless = isExactly (heldAir, 0.0);
+                Sample* const heldLeft = held.left;
+                Sample* const heldRight = held.right;
+                const int together = std::min (count, held.count);
+                for (; i < together; ++i)
+                {
+                    envelopeStep (i);
+                    plainOutputSample (shelf, Pair { held.y[0][i], held.y[1][i] }, airless, heldAir, heldGain, z1, z2, heldLeft,
+                                       heldRight, i);
+                }
+                for (int h = 0; h < held.channelCount; ++h)
+                    channelState[static_cast<std::size_t> (h)].air = { z1[h], z2[h] };
+                releaseHeld (held, together);
             }
+            for (; i < count; ++i)
+                envelopeStep (i);
             s.adaptiveAverage = average;
             s.envelope = envelope;
             fastmath::exp10Block (gains[c], gains[c], count);
@@ -391,17 +435,27 @@ KL24_STEADY_CLONES void
         // Plain: fully wet, no clip, not bypassed, no listening and no telemetry, the usual case;
         // its loop leaves out the steps that would give their input back unchanged.
         const bool plainOutput = ! telemetryOn && isExactly (M, 1.0) && isExactly (F, 0.0) && isExactly (A, 1.0) && isExactly (L, 0.0);
+        if (held.count > 0) // never two runs held, and the loop below starts from the shelf's latest state
+        {
+            releaseHeld (held, 0);
+            z1 = Pair { airLeft.z1, airRight.z1 };
+            z2 = Pair { airLeft.z2, airRight.z2 };
+        }
         if (plainOutput)
         {
-            const bool airless = isExactly (airAmount, 0.0);
+            // Held until the next run's envelope (or the end of the block): see HeldOutput.
             for (int i = 0; i < count; ++i)
             {
                 const Pair y = (Pair { clean[0][i], clean[second][i] } + Pair { deviation[0][i], deviation[second][i] }) * compensation;
-                const Pair shelved = shelf.step (y, z1, z2);
-                const Pair out = (airless ? y : y + (shelved - y) * airAmount) * og;
-                right[i] = static_cast<Sample> (out[1]);
-                left[i] = static_cast<Sample> (out[0]);
+                held.y[0][i] = y[0];
+                held.y[1][i] = y[1];
             }
+            held.count = count;
+            held.left = left;
+            held.right = right;
+            held.channelCount = nch;
+            held.airAmount = airAmount;
+            held.outputGain = og;
         }
         else
         for (int i = 0; i < count; ++i)
@@ -441,8 +495,9 @@ KL24_STEADY_CLONES void
             right[i] = static_cast<Sample> (out[1]);
             left[i] = static_cast<Sample> (out[0]);
         }
-        for (int c = 0; c < nch; ++c)
-            channelState[static_cast<std::size_t> (c)].air = { z1[c], z2[c] };
+        if (! plainOutput)
+            for (int c = 0; c < nch; ++c)
+                channelState[static_cast<std::size_t> (c)].air = { z1[c], z2[c] };
     }
 
     if (telemetryOn)
@@ -473,8 +528,30 @@ KL24_STEADY_CLONES void
                                            : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
 }
 
+template <typename Sample>
+KL24_STEADY_CLONES void Compressor::releaseHeld (HeldOutput<Sample>& held, int from) noexcept
+{
+    using lanes::Pair;
+    const AirShelf shelf = airShelf;
+    const int second = held.channelCount == 2 ? 1 : 0;
+    const auto& airLeft = channelState[0].air;
+    const auto& airRight = channelState[static_cast<std::size_t> (second)].air;
+    Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
+    const double airAmount = held.airAmount, outputGain = held.outputGain;
+    const bool airless = isExactly (airAmount, 0.0);
+    Sample* const left = held.left;
+    Sample* const right = held.right;
+    for (int i = from; i < held.count; ++i)
+        plainOutputSample (shelf, Pair { held.y[0][i], held.y[1][i] }, airless, airAmount, outputGain, z1, z2, left, right, i);
+    for (int c = 0; c < held.channelCount; ++c)
+        channelState[static_cast<std::size_t> (c)].air = { z1[c], z2[c] };
+    held.count = 0;
+}
+
 template void Compressor::processSteady<float> (float* const*, int, int, int, const float* const*, int, bool, bool, double&,
-                                                 double&) noexcept;
+                                                 double&, HeldOutput<float>&) noexcept;
 template void Compressor::processSteady<double> (double* const*, int, int, int, const double* const*, int, bool, bool,
-                                                  double&, double&) noexcept;
+                                                  double&, double&, HeldOutput<double>&) noexcept;
+template void Compressor::releaseHeld<float> (HeldOutput<float>&, int) noexcept;
+template void Compressor::releaseHeld<double> (HeldOutput<double>&, int) noexcept;
 } // namespace tolvane::dynamics

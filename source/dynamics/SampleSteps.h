@@ -4,7 +4,9 @@
 #include "dynamics/Lanes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -20,6 +22,19 @@ inline constexpr int steadyLength = 64; // samples the steady loop handles per p
 inline double readSample (double x) noexcept
 {
     return std::isfinite (x) ? std::clamp (x, -sampleLimit, sampleLimit) : 0.0;
+}
+
+/** True when every one of count samples is +0.0, bit for bit (a -0.0 or any other value gives false). */
+template <typename Sample>
+inline bool allPositiveZero (const Sample* samples, int count) noexcept
+{
+    // One OR over the bit patterns, with no early exit, so that it runs several samples per instruction.
+    using Bits = std::conditional_t<sizeof (Sample) == 4, std::uint32_t, std::uint64_t>;
+    static_assert (sizeof (Bits) == sizeof (Sample));
+    Bits any = 0;
+    for (int i = 0; i < count; ++i)
+        any |= std::bit_cast<Bits> (samples[i]);
+    return any == 0;
 }
 
 // The floors below are almost never reached while a signal plays. They are tested with a branch

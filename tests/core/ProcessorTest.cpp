@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace
 {
@@ -246,5 +248,42 @@ TEST (BlockLevels, NonFiniteSamplesCountAsSilence)
     const auto levels = kl24::BlockLevels::measure (samples, 5);
     EXPECT_DOUBLE_EQ (levels.peak, 0.75);
     EXPECT_DOUBLE_EQ (levels.sumSquares, 0.25 + 0.5625);
+}
+
+// Every length up to past a few vectors, and a host's block, in both precisions: the last samples of
+// a block that does not fill the measuring lanes count as much as the others.
+template <typename Sample>
+void expectLevelsOfEveryLength()
+{
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<double> value (-2.0, 2.0);
+    for (const int length : { 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 511, 512, 513 })
+        for (int loudest = 0; loudest < length; loudest += std::max (1, length / 7))
+        {
+            std::vector<Sample> samples (static_cast<size_t> (length));
+            for (auto& s : samples)
+                s = static_cast<Sample> (value (rng));
+            samples[static_cast<size_t> (loudest)] = static_cast<Sample> (-3.5); // the peak, anywhere
+            if (length > 2)
+                samples[static_cast<size_t> ((loudest + 1) % length)] = std::numeric_limits<Sample>::quiet_NaN();
+
+            double peak = 0.0;
+            long double sum = 0.0L;
+            for (const auto s : samples)
+                if (std::isfinite (s))
+                {
+                    peak = std::max (peak, std::abs (static_cast<double> (s)));
+                    sum += static_cast<long double> (s) * static_cast<long double> (s);
+                }
+            const auto levels = kl24::BlockLevels::measure (samples.data(), length);
+            EXPECT_EQ (levels.peak, peak) << length << " " << loudest;
+            EXPECT_NEAR (levels.sumSquares, static_cast<double> (sum), 1e-13 * static_cast<double> (sum)) << length << " " << loudest;
+        }
+}
+
+TEST (BlockLevels, EverySampleOfEveryLengthCounts)
+{
+    expectLevelsOfEveryLength<float>();
+    expectLevelsOfEveryLength<double>();
 }
 } // namespace

@@ -28,6 +28,7 @@ struct Scenario
     int sidechainChannels;
     bool automate; // new random settings every few blocks
     bool hostile;  // non-finite and huge samples
+    bool gatedKey; // the sidechain is +0.0 outside two bursts, long enough for its filters to come to rest
 };
 
 CompressorParameters randomSettings (std::mt19937& rng)
@@ -82,6 +83,11 @@ TEST_P (AgainstReference, EngineAgreesSampleBySample)
     }
     for (int c = 0; c < s.sidechainChannels; ++c)
         side.push_back (sine (n, 60.0 + 50.0 * c, 0.9));
+    if (s.gatedKey)
+        for (auto& c : side)
+            for (size_t i = 0; i < c.size(); ++i)
+                if (! ((i >= 8000 && i < 12000) || (i >= 30000 && i < 30500)))
+                    c[i] = 0.0;
     if (s.hostile)
     {
         const double specials[] = { std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
@@ -163,15 +169,16 @@ const CompressorParameters compressing = with (CompressorParameters {}, [] (auto
 INSTANTIATE_TEST_SUITE_P (
     Scenarios, AgainstReference,
     ::testing::Values (
-        Scenario { "default", {}, 2, 0, false, false },
-        Scenario { "compressing", compressing, 2, 0, false, false },
-        Scenario { "colour", with (compressing, [] (auto& p) { p.drive = 100; p.warmth = 50; p.air = 50; p.driveComp = true; }), 2, 0, false, false },
-        Scenario { "colourMono", with (compressing, [] (auto& p) { p.drive = 63; p.warmth = 100; p.mix = 70; }), 1, 0, false, false },
-        Scenario { "externalKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainHPF = 100; p.sidechainSlope12 = true; p.adaptiveRecovery = true; p.link = 50; }), 2, 2, false, false },
-        Scenario { "monoKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainListen = true; p.safetyClip = true; }), 2, 1, false, false },
-        Scenario { "smooth", with (compressing, [] (auto& p) { p.contour = 60; p.smoothPeak = true; p.knee = 12; p.adaptiveRecovery = true; p.link = 0; }), 2, 0, false, false },
-        Scenario { "automated", compressing, 2, 2, true, false },
-        Scenario { "automatedMono", compressing, 1, 1, true, false },
-        Scenario { "hostile", with (compressing, [] (auto& p) { p.drive = 40; p.sidechainHPF = 50; }), 2, 2, true, true }),
+        Scenario { "default", {}, 2, 0, false, false, false },
+        Scenario { "compressing", compressing, 2, 0, false, false, false },
+        Scenario { "colour", with (compressing, [] (auto& p) { p.drive = 100; p.warmth = 50; p.air = 50; p.driveComp = true; }), 2, 0, false, false, false },
+        Scenario { "colourMono", with (compressing, [] (auto& p) { p.drive = 63; p.warmth = 100; p.mix = 70; }), 1, 0, false, false, false },
+        Scenario { "externalKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainHPF = 100; p.sidechainSlope12 = true; p.adaptiveRecovery = true; p.link = 50; }), 2, 2, false, false, false },
+        Scenario { "monoKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainListen = true; p.safetyClip = true; }), 2, 1, false, false, false },
+        Scenario { "smooth", with (compressing, [] (auto& p) { p.contour = 60; p.smoothPeak = true; p.knee = 12; p.adaptiveRecovery = true; p.link = 0; }), 2, 0, false, false, false },
+        Scenario { "automated", compressing, 2, 2, true, false, false },
+        Scenario { "automatedMono", compressing, 1, 1, true, false, false },
+        Scenario { "gatedKey", with (compressing, [] (auto& p) { p.sidechainExternal = true; p.sidechainListen = true; p.sidechainHPF = 100; p.sidechainSlope12 = true; }), 2, 2, false, false, true },
+        Scenario { "hostile", with (compressing, [] (auto& p) { p.drive = 40; p.sidechainHPF = 50; }), 2, 2, true, true, false }),
     [] (const auto& testInfo) { return std::string (testInfo.param.name); });
 } // namespace
