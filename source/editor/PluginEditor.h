@@ -163,8 +163,11 @@ public:
     void saveMenuChosen (int result, const juce::File& file);
     /** The presets page (list and step buttons). */
     kl24::PresetPage& presetPage() noexcept { return *presets; }
-    /** The save form. */
-    kl24::SaveForm& saveForm() noexcept { return *saveFormPage; }
+    /** The save form, built when first needed: its text fields make the framework poll the pointer
+        while they exist, so the form lives only while the save page is shown. */
+    kl24::SaveForm& saveForm();
+    /** Whether the save form exists now. */
+    bool hasSaveForm() const noexcept { return saveFormPage != nullptr; }
 
     // Painting.
     void paint (juce::Graphics&) override;
@@ -261,6 +264,8 @@ private:
     juce::RectangleList<int> tickRepaints;
 
     void buildPresetPages();
+    void dropSaveFormOffItsPage();
+    kl24::EditorHooks presetHooks;
     std::unique_ptr<kl24::PresetPage> presets;
     std::unique_ptr<kl24::SaveForm> saveFormPage;
 
