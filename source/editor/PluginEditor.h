@@ -188,6 +188,8 @@ public:
 
     /** The areas the last timer pass asked to repaint (for review tools and benchmarks). */
     const juce::RectangleList<int>& lastTickRepaints() const noexcept { return tickRepaints; }
+    /** Whether the display tick rests, the picture having been still. */
+    bool displayResting() const noexcept { return displayClock.isResting(); }
 
     // The components, reachable for the processor's tests and review tools.
     std::array<kl24::RackSlider, 14> knobs;
@@ -274,7 +276,11 @@ private:
     float lastFrameSeconds = 1.0f / 30.0f;
 
     // Last, so that it stops before anything its ticks touch is destroyed.
-    kl24::DisplayClock displayClock { *this, [this] { timerCallback(); } };
+    kl24::DisplayClock displayClock { *this, [this]
+                                      {
+                                          timerCallback();
+                                          return ! tickRepaints.isEmpty();
+                                      } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KL24Editor)
 };
