@@ -53,13 +53,18 @@ lsp_uri="http://lsp-plug.in/plugins/lv2/compressor_stereo"
 pages=(meter dynamics sidechain character)
 
 ticks() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
-# cpu_percent PID SECONDS: user and system time of the whole process over that long, in % of one core.
+# run_ns PID: the time the process's threads have run, in nanoseconds, from the scheduler's own
+# accounting (the clock ticks of /proc/PID/stat are 10 ms apiece, coarse for a window of a few
+# seconds at 2 %). A thread that ends within a window takes its time with it; jalv's threads live
+# as long as the process.
+run_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ s += $1 } END { printf "%.0f", s }'; }
+# cpu_percent PID SECONDS: the run time of the whole process over that long, in % of one core.
 cpu_percent() {
   local before after
-  before="$(ticks "$1")"
+  before="$(run_ns "$1")"
   sleep "$2"
-  after="$(ticks "$1")"
-  awk -v a="$before" -v b="$after" -v t="$(getconf CLK_TCK)" -v s="$2" 'BEGIN { printf "%.1f", 100 * (b - a) / t / s }'
+  after="$(run_ns "$1")"
+  awk -v a="$before" -v b="$after" -v s="$2" 'BEGIN { printf "%.2f", 100 * (b - a) / 1e9 / s }'
 }
 
 # audio_inputs CLIENT: the client's first two audio input ports.
@@ -233,12 +238,12 @@ instances() {
       sleep 1
     fi
     local before=() after=()
-    for i in "${pids[@]}"; do before+=("$(ticks "$i")"); done
+    for i in "${pids[@]}"; do before+=("$(run_ns "$i")"); done
     sleep "$seconds"
-    for i in "${pids[@]}"; do after+=("$(ticks "$i")"); done
+    for i in "${pids[@]}"; do after+=("$(run_ns "$i")"); done
     sum=0
     for i in "${!pids[@]}"; do sum=$((sum + after[i] - before[i])); done
-    record "$label" "$state" "$(awk -v d="$sum" -v n="$count" -v t="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN { printf "%.1f", 100 * d / n / t / s }')"
+    record "$label" "$state" "$(awk -v d="$sum" -v n="$count" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / n / 1e9 / s }')"
   done
   for i in $(seq 0 2 $((${#inputs[@]} - 1))); do rh_stop_playing "${inputs[i]}" "${inputs[i + 1]}"; done
   for i in "${pids[@]}"; do

@@ -16,13 +16,60 @@ bool DisplayClock::Pacer::frameTicks (double seconds) noexcept
     return true;
 }
 
-DisplayClock::DisplayClock (juce::Component& owner, std::function<void()> tick)
-    : onTick (std::move (tick)),
-      frames (&owner, [this] (double seconds)
-              {
-                  if (pacer.frameTicks (seconds))
-                      onTick();
-              })
+DisplayClock::DisplayClock (juce::Component& o, std::function<bool()> tick) : owner (o), onTick (std::move (tick))
 {
+    wake();
+    owner.addMouseListener (this, true);
+}
+
+DisplayClock::~DisplayClock()
+{
+    owner.removeMouseListener (this);
+    stopTimer();
+}
+
+void DisplayClock::wake()
+{
+    stillTicks = 0;
+    stopTimer();
+    if (frames.has_value())
+        return;
+    frames.emplace (&owner, [this] (double seconds)
+                    {
+                        if (pacer.frameTicks (seconds))
+                            counted (onTick());
+                    });
+}
+
+void DisplayClock::counted (bool changed)
+{
+    if (changed)
+        wake(); // also calls off a rest that has not begun yet
+    else if (++stillTicks >= stillTicksBeforeRest)
+        rest();
+}
+
+void DisplayClock::rest()
+{
+    // The frame clock's callback is running: the attachment is dropped on the first resting tick.
+    if (! isTimerRunning())
+        startTimerHz (restingTicksPerSecond);
+}
+
+void DisplayClock::timerCallback()
+{
+    frames.reset();
+    // Off its window the clock goes back to the frame clock, which waits for the next window.
+    if (owner.getPeer() == nullptr)
+    {
+        wake();
+        return;
+    }
+    // Two ticks, so that every resting tick is a whole pass of an editor that steps its displays at
+    // half rate.
+    const bool first = onTick();
+    const bool second = onTick();
+    if (first || second)
+        wake();
 }
 } // namespace kl24

@@ -3,17 +3,30 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 
 namespace kl24
 {
 /** The editor's display tick, driven by its window's frame clock (so that the window's paints and
     the displays share one wake-up) and paced by time to at most 60 ticks a second whatever the
-    display's rate. Without a window it does not tick. Message thread only. */
-class DisplayClock
+    display's rate. Without a window it does not tick.
+
+    A picture that stays still for a second lets the clock rest: it leaves the frame clock (which can
+    then sleep) and ticks 15 times a second on a timer of its own, until a tick changes the picture
+    again or `wake` is called; the pointer at work over the component wakes it too. Message thread
+    only. */
+class DisplayClock : private juce::Timer,
+                     private juce::MouseListener
 {
 public:
     /** The most ticks in a second. */
     static constexpr double ticksPerSecond = 60.0;
+
+    /** Ticks a second while resting. */
+    static constexpr int restingTicksPerSecond = 15;
+
+    /** Ticks in a row that change nothing before the clock rests: one second's worth. */
+    static constexpr int stillTicksBeforeRest = 60;
 
     /** Which frames tick: every frame of a display at up to 60 Hz (with its jitter), 60 a second of
         a faster one. */
@@ -27,13 +40,33 @@ public:
         double nextTick = -1.0e300;
     };
 
-    /** Ticks while the component is on a window. */
-    DisplayClock (juce::Component& owner, std::function<void()> tick);
+    /** Ticks while the component is on a window; the tick says whether it changed the picture. */
+    DisplayClock (juce::Component& owner, std::function<bool()> tick);
+    ~DisplayClock() override;
+
+    /** Back to the frame clock at once, if resting. */
+    void wake();
+
+    /** Whether the clock rests. */
+    bool isResting() const noexcept { return isTimerRunning(); }
 
 private:
-    std::function<void()> onTick;
+    void timerCallback() override;
+    void mouseEnter (const juce::MouseEvent&) override { wake(); }
+    void mouseExit (const juce::MouseEvent&) override { wake(); }
+    void mouseMove (const juce::MouseEvent&) override { wake(); }
+    void mouseDown (const juce::MouseEvent&) override { wake(); }
+    void mouseDrag (const juce::MouseEvent&) override { wake(); }
+    void mouseUp (const juce::MouseEvent&) override { wake(); }
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override { wake(); }
+    void counted (bool changed);
+    void rest();
+
+    juce::Component& owner;
+    std::function<bool()> onTick;
     Pacer pacer;
-    juce::VBlankAttachment frames;
+    int stillTicks = 0;
+    std::optional<juce::VBlankAttachment> frames;
 
     JUCE_DECLARE_NON_COPYABLE (DisplayClock)
 };

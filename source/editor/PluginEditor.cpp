@@ -193,6 +193,8 @@ void KL24Editor::buildKnobs()
 void KL24Editor::setPage (int p)
 {
     const int page = pages.show (p);
+    if (page == kl24::PageModel::save)
+        saveForm();
     if (kl24::PageModel::isMain (page))
         processorRef.editorPage.exchange (page);
 
@@ -267,7 +269,8 @@ void KL24Editor::resized()
     screenLock.setBounds (data.getRight() - 16, data.getY() - 2, 16, 16);
     clickShield.setBounds (kl24::screen::area);
     presets->layout();
-    saveFormPage->layout();
+    if (saveFormPage != nullptr)
+        saveFormPage->layout();
 
     std::array<float, 3> linkWidths {};
     for (size_t i = 0; i < helpLinks.size(); ++i)

@@ -163,8 +163,11 @@ public:
     void saveMenuChosen (int result, const juce::File& file);
     /** The presets page (list and step buttons). */
     kl24::PresetPage& presetPage() noexcept { return *presets; }
-    /** The save form. */
-    kl24::SaveForm& saveForm() noexcept { return *saveFormPage; }
+    /** The save form, built when first needed: its text fields make the framework poll the pointer
+        while they exist, so the form lives only while the save page is shown. */
+    kl24::SaveForm& saveForm();
+    /** Whether the save form exists now. */
+    bool hasSaveForm() const noexcept { return saveFormPage != nullptr; }
 
     // Painting.
     void paint (juce::Graphics&) override;
@@ -185,6 +188,8 @@ public:
 
     /** The areas the last timer pass asked to repaint (for review tools and benchmarks). */
     const juce::RectangleList<int>& lastTickRepaints() const noexcept { return tickRepaints; }
+    /** Whether the display tick rests, the picture having been still. */
+    bool displayResting() const noexcept { return displayClock.isResting(); }
 
     // The components, reachable for the processor's tests and review tools.
     std::array<kl24::RackSlider, 14> knobs;
@@ -261,6 +266,8 @@ private:
     juce::RectangleList<int> tickRepaints;
 
     void buildPresetPages();
+    void dropSaveFormOffItsPage();
+    kl24::EditorHooks presetHooks;
     std::unique_ptr<kl24::PresetPage> presets;
     std::unique_ptr<kl24::SaveForm> saveFormPage;
 
@@ -269,7 +276,11 @@ private:
     float lastFrameSeconds = 1.0f / 30.0f;
 
     // Last, so that it stops before anything its ticks touch is destroyed.
-    kl24::DisplayClock displayClock { *this, [this] { timerCallback(); } };
+    kl24::DisplayClock displayClock { *this, [this]
+                                      {
+                                          timerCallback();
+                                          return ! tickRepaints.isEmpty();
+                                      } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KL24Editor)
 };

@@ -4,6 +4,7 @@
 
 #include "editor/screen/Geometry.h"
 #include "ui/RackMenu.h"
+#include "ui/ScreenInk.h"
 
 void KL24Editor::buildPresetPages()
 {
@@ -23,11 +24,42 @@ void KL24Editor::buildPresetPages()
     for (juce::Component* c : std::initializer_list<juce::Component*> { &presets->list, &presets->previousPreset, &presets->nextPreset })
         showOnPage (*c, kl24::PageModel::presets);
 
-    saveFormPage = std::make_unique<kl24::SaveForm> (processorRef, *this, hooks);
-    for (juce::Component* c : std::initializer_list<juce::Component*> { &saveFormPage->nameField, &saveFormPage->folderChoice,
-                                                                        &saveFormPage->saveAction, &saveFormPage->cancelAction })
+    presetHooks = std::move (hooks);
+}
+
+kl24::SaveForm& KL24Editor::saveForm()
+{
+    if (saveFormPage != nullptr)
+        return *saveFormPage;
+
+    saveFormPage = std::make_unique<kl24::SaveForm> (processorRef, *this, presetHooks);
+    auto& form = *saveFormPage;
+    // In the children's order the form sits where it would have been built with the editor: after
+    // the presets page, before the page marks.
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &form.nameField, &form.newFolderField, &form.folderChoice,
+                                                                        &form.saveAction, &form.cancelAction })
+    {
+        c->toBehind (pageMarks.front().get());
+        if (kl24::screen::area.contains (c->getBounds()))
+            kl24::panel::leaveToScreen (*c);
+    }
+    for (juce::Component* c : std::initializer_list<juce::Component*> { &form.nameField, &form.folderChoice, &form.saveAction, &form.cancelAction })
         showOnPage (*c, kl24::PageModel::save);
-    showOnPage (saveFormPage->newFolderField, kl24::PageModel::save, [this] { return saveFormPage->isNewFolderMode(); });
+    showOnPage (form.newFolderField, kl24::PageModel::save, [&form] { return form.isNewFolderMode(); });
+    return form;
+}
+
+void KL24Editor::dropSaveFormOffItsPage()
+{
+    if (saveFormPage == nullptr || pages.page() == kl24::PageModel::save)
+        return;
+
+    std::erase_if (pageWidgets, [form = saveFormPage.get()] (const PageWidget& w)
+                   {
+                       return w.component == &form->nameField || w.component == &form->newFolderField || w.component == &form->folderChoice
+                              || w.component == &form->saveAction || w.component == &form->cancelAction;
+                   });
+    saveFormPage.reset();
 }
 
 void KL24Editor::refreshPresets() { presets->refreshPresets(); }
@@ -37,12 +69,12 @@ void KL24Editor::loadPreset (const juce::File& file) { presets->loadPreset (file
 void KL24Editor::choosePreset (bool saving) { presets->choosePreset (saving); }
 void KL24Editor::finishPresetChoice (const juce::File& file, bool saving) { presets->finishPresetChoice (file, saving); }
 
-void KL24Editor::openSaveForm() { saveFormPage->openSaveForm(); }
-void KL24Editor::setSaveFolder (const juce::String& folder) { saveFormPage->setSaveFolder (folder); }
-void KL24Editor::updateSaveForm() { saveFormPage->updateSaveForm(); }
-void KL24Editor::showFolderMenu() { saveFormPage->showFolderMenu(); }
-juce::File KL24Editor::saveTarget() const { return saveFormPage->saveTarget(); }
-bool KL24Editor::commitSave() { return saveFormPage->commitSave(); }
+void KL24Editor::openSaveForm() { saveForm().openSaveForm(); }
+void KL24Editor::setSaveFolder (const juce::String& folder) { saveForm().setSaveFolder (folder); }
+void KL24Editor::updateSaveForm() { saveForm().updateSaveForm(); }
+void KL24Editor::showFolderMenu() { saveForm().showFolderMenu(); }
+juce::File KL24Editor::saveTarget() const { return saveFormPage != nullptr ? saveFormPage->saveTarget() : juce::File(); }
+bool KL24Editor::commitSave() { return saveForm().commitSave(); }
 
 void KL24Editor::saveIconClicked()
 {

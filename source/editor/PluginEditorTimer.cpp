@@ -49,6 +49,9 @@ void KL24Editor::timerCallback()
             setPage (stored);
     }
 
+    // The save form goes with its page (it is built again when the page opens).
+    dropSaveFormOffItsPage();
+
     // 4. Lock follow.
     const bool locked = processorRef.editorPageLocked.load();
     if (locked != screenLock.getToggleState())
@@ -242,6 +245,6 @@ void KL24Editor::paintScreenContent (juce::Graphics& g)
     meters.paintScreenContent (g, pages.page());
     if (pages.page() == kl24::PageModel::presets)
         presets->paintPageText (g);
-    else if (pages.page() == kl24::PageModel::save)
+    else if (pages.page() == kl24::PageModel::save && saveFormPage != nullptr)
         saveFormPage->paintPageText (g);
 }

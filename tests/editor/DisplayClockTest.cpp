@@ -70,7 +70,11 @@ namespace
         juce::Component owner;
         owner.setBounds (60, 60, 200, 120);
         int ticks = 0;
-        DisplayClock clock (owner, [&ticks] { ++ticks; });
+        DisplayClock clock (owner, [&ticks]
+                            {
+                                ++ticks;
+                                return true;
+                            });
         pumpMessages (300);
         EXPECT_EQ (ticks, 0) << "no window, no frames";
 
@@ -87,6 +91,67 @@ namespace
         const int atRemoval = ticks;
         pumpMessages (300);
         EXPECT_EQ (ticks, atRemoval);
+    }
+
+    /** Pumps messages until the clock's state is as asked or the time is up; whether it got there. */
+    bool waitUntil (const DisplayClock& clock, bool resting, int milliseconds)
+    {
+        for (int waited = 0; waited < milliseconds; waited += 20)
+        {
+            if (clock.isResting() == resting)
+                return true;
+            pumpMessages (20);
+        }
+        return clock.isResting() == resting;
+    }
+
+    // A still picture lets the frame clock sleep: the display tick rests on a slow timer of its own,
+    // and a tick that changes the picture, or the pointer, brings the frame clock back.
+    TEST (DisplayClock, RestsWhileThePictureIsStillAndWakesWhenItChanges)
+    {
+        juce::Component owner;
+        owner.setBounds (60, 60, 200, 120);
+        owner.addToDesktop (0);
+        owner.setVisible (true);
+        int ticks = 0;
+        bool changing = false;
+        DisplayClock clock (owner, [&]
+                            {
+                                ++ticks;
+                                return changing;
+                            });
+
+        ASSERT_TRUE (waitUntil (clock, true, 5000)) << "a still picture rests the clock; ticks " << ticks;
+        EXPECT_GE (ticks, DisplayClock::stillTicksBeforeRest);
+
+        // Resting, it still ticks: twice per resting tick, about 15 resting ticks a second.
+        const int atRest = ticks;
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        pumpMessages (600);
+        const double seconds = (juce::Time::getMillisecondCounterHiRes() - start) / 1000.0;
+        EXPECT_GE (ticks - atRest, 2);
+        EXPECT_LE (ticks - atRest, 2 * ((int) std::ceil (seconds * DisplayClock::restingTicksPerSecond) + 1));
+        EXPECT_TRUE (clock.isResting());
+
+        changing = true;
+        EXPECT_TRUE (waitUntil (clock, false, 1000)) << "a tick that changes the picture wakes the clock";
+        changing = false;
+        ASSERT_TRUE (waitUntil (clock, true, 5000));
+
+        clock.wake();
+        EXPECT_FALSE (clock.isResting());
+        const int woken = ticks;
+        pumpMessages (300);
+        EXPECT_GT (ticks, woken) << "awake, the frame clock ticks again";
+
+        // Off its window a resting clock goes back to waiting for frames, and ticks no more.
+        ASSERT_TRUE (waitUntil (clock, true, 5000));
+        owner.removeFromDesktop();
+        pumpMessages (300);
+        EXPECT_FALSE (clock.isResting());
+        const int offWindow = ticks;
+        pumpMessages (300);
+        EXPECT_EQ (ticks, offWindow);
     }
 } // namespace
 } // namespace kl24::test

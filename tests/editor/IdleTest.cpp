@@ -25,6 +25,13 @@ namespace
         void tickAfter (int milliseconds, float amplitude)
         {
             juce::Thread::sleep (milliseconds);
+            process (milliseconds, amplitude);
+            editor->timerCallback();
+        }
+
+        /** The blocks of that much time, as the host's audio thread would have run them. */
+        void process (int milliseconds, float amplitude)
+        {
             for (owed += milliseconds * sampleRate / 1000.0; owed >= hostBlock; owed -= hostBlock)
             {
                 juce::AudioBuffer<float> block (processor.getTotalNumInputChannels(), hostBlock);
@@ -35,7 +42,6 @@ namespace
                 juce::MidiBuffer midi;
                 processor.processBlock (block, midi);
             }
-            editor->timerCallback();
         }
 
         /** Ticks for a while and collects every area the ticks asked to repaint. */
@@ -74,6 +80,32 @@ namespace
             const auto repaints = repaintsOver (60, 0.0f);
             EXPECT_TRUE (repaints.isEmpty()) << "page " << page << ": " << repaints.getBounds().toString();
         }
+    }
+
+    // On a window the editor's own clock ticks it: silence lets the clock rest (the window's frame
+    // clock then sleeps), and sound wakes it within a resting tick or two.
+    TEST_F (Idle, OnAWindowSilenceRestsTheDisplayTickAndSoundWakesIt)
+    {
+        waitForKnobBodies();
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        const auto runFor = [this] (int milliseconds, float amplitude, bool resting)
+        {
+            for (int waited = 0; waited < milliseconds; waited += 20)
+            {
+                process (20, amplitude);
+                pumpMessages (20);
+                if (editor->displayResting() == resting)
+                    return true;
+            }
+            return false;
+        };
+
+        EXPECT_TRUE (runFor (6000, 0.0f, true)) << "silence rests the display tick";
+        EXPECT_TRUE (runFor (1000, 0.5f, false)) << "sound wakes it";
+        EXPECT_FALSE (runFor (500, 0.5f, true)) << "and it stays awake while the needle moves";
+        editor->removeFromDesktop();
     }
 } // namespace
 } // namespace kl24::test

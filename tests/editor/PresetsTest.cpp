@@ -256,6 +256,59 @@ TEST_F (PresetsEditorTest, TheSaveFormSavesRenamesAndAsksBeforeReplacing)
     EXPECT_EQ (editor->readoutText(), "ENTER A NAME");
 }
 
+// A text field makes the framework poll the pointer for as long as it exists (a round trip to the
+// window system many times a second), so the form's fields exist only while the save page shows.
+TEST_F (PresetsEditorTest, TheSaveFormsTextFieldsExistOnlyWhileItsPageIsShown)
+{
+    const auto textFields = [this]
+    {
+        int count = 0;
+        std::function<void (juce::Component&)> visit = [&] (juce::Component& c)
+        {
+            count += dynamic_cast<juce::TextEditor*> (&c) != nullptr ? 1 : 0;
+            for (auto* child : c.getChildren())
+                visit (*child);
+        };
+        visit (*editor);
+        return count;
+    };
+
+    for (int page : { 0, 1, 2, 3, 4, 5 })
+    {
+        editor->setPage (page);
+        timerPass (*editor);
+        EXPECT_EQ (textFields(), 0) << "page " << page;
+    }
+
+    click (editor->saveButton);
+    ASSERT_EQ (editor->currentPage(), 6);
+    EXPECT_EQ (textFields(), 2);
+    EXPECT_TRUE (form().nameField.isVisible());
+    // Stacked where the editor always had them: after the presets page, under the page marks.
+    EXPECT_LT (editor->getIndexOfChildComponent (&form().cancelAction), editor->getIndexOfChildComponent (editor->pageMarks.front().get()));
+    EXPECT_GT (editor->getIndexOfChildComponent (&form().nameField), editor->getIndexOfChildComponent (&editor->presetPage().nextPreset));
+    form().nameField.selectAll();
+    type (form().nameField, "Half Typed");
+    timerPass (*editor);
+    EXPECT_EQ (form().nameField.getText(), "Half Typed") << "the form stays while its page shows";
+
+    click (form().cancelAction);
+    EXPECT_EQ (editor->currentPage(), 4);
+    timerPass (*editor);
+    EXPECT_EQ (textFields(), 0);
+    EXPECT_FALSE (editor->hasSaveForm());
+
+    // Opened again, it starts afresh from the current preset, and saves.
+    click (editor->saveButton);
+    ASSERT_EQ (editor->currentPage(), 6);
+    EXPECT_EQ (form().nameField.getText(), "New Preset");
+    form().nameField.selectAll();
+    type (form().nameField, "Second Try");
+    click (form().saveAction);
+    EXPECT_TRUE (KL24Processor::userPresetFolder().getChildFile ("Second Try.kl24preset").existsAsFile());
+    EXPECT_EQ (editor->readoutText(), "SAVED   Second Try");
+}
+
 TEST_F (PresetsEditorTest, TheReplaceRequestAndTheStatusLineAreReadWhole)
 {
     const auto& readout = editor->valueReadout;
