@@ -13,6 +13,7 @@ namespace
     }
 
     constexpr std::int64_t ringMask = ScopeTelemetry::ringLength - 1;
+    constexpr float envelopeFloor = 0.0001f;
     static_assert ((ScopeTelemetry::ringLength & ringMask) == 0);
 } // namespace
 
@@ -85,6 +86,103 @@ void ScopeTelemetry::feed (double cleanValue, double colouredValue) noexcept
     {
         sinceCapture = 0;
         capture (p + 1 - window, window, false);
+    }
+}
+
+void ScopeTelemetry::feedRun (const double* cleanValues, const double* colouredValues, int count) noexcept
+{
+    // feed with its state in locals. One difference: an envelope below envelopeFloor is taken as 0.
+    // The envelope matters only through the crossing threshold, which is the same for any envelope
+    // below 4 x 0.0001; and the flushed envelope differs from feed's only while both are below the
+    // floor (the first larger sample sets both to its magnitude). It spares the decay's products
+    // their slow subnormal range, and lets silence leave the envelope alone once it is 0.
+    std::int64_t p = writePosition;
+    int since = sinceCapture;
+    float env = envelope;
+    bool isArmed = armed;
+    float* const cleanSlots = cleanRing.data();
+    float* const colouredSlots = colouredRing.data();
+    for (int i = 0; i < count; ++i, ++p)
+    {
+        const float clean = bounded (cleanValues[i]);
+        const auto slot = static_cast<std::size_t> (p & ringMask);
+        cleanSlots[slot] = clean;
+        colouredSlots[slot] = bounded (colouredValues[i]);
+        ++since;
+
+        env = std::max (std::fabs (clean), env * envelopeDecay);
+        if (env < envelopeFloor)
+            env = 0.0f;
+        const float threshold = 0.25f * env > 0.0001f ? -0.25f * env : -0.0001f;
+
+        if (clean < threshold)
+        {
+            isArmed = true;
+        }
+        else if (clean >= 0.0f && isArmed)
+        {
+            isArmed = false;
+            crossings = { crossings[1], crossings[2], p };
+            const std::int64_t a = crossings[0];
+            const std::int64_t span = p - a;
+            if (a >= 0 && span >= 2 * minimumPeriod && span <= maximumSpan && since >= minimumInterval)
+            {
+                since = 0;
+                capture (a, static_cast<int> (span), true);
+                continue;
+            }
+        }
+
+        if (since >= 3 * minimumInterval && p + 1 >= window)
+        {
+            since = 0;
+            capture (p + 1 - window, window, false);
+        }
+    }
+    writePosition = p;
+    sinceCapture = since;
+    envelope = env;
+    armed = isArmed;
+}
+
+void ScopeTelemetry::feedSilence (int count) noexcept
+{
+    static constexpr double zero = 0.0;
+    // Only the first silent sample can end an armed crossing; the rest cannot arm (the threshold is
+    // below zero), so they only count on towards the next plain window.
+    if (count > 0 && armed)
+    {
+        feedRun (&zero, &zero, 1);
+        --count;
+    }
+    while (count > 0)
+    {
+        // The sample of this stretch at which a plain window is due, if it comes in it.
+        const std::int64_t due = std::max<std::int64_t> (
+            { 0, 3 * static_cast<std::int64_t> (minimumInterval) - sinceCapture - 1, window - writePosition - 1 });
+        const int n = due < count ? static_cast<int> (due) + 1 : count;
+        for (int written = 0; written < std::min (n, ringLength);)
+        {
+            const auto slot = static_cast<std::size_t> ((writePosition + written) & ringMask);
+            const auto length = static_cast<std::size_t> (std::min (n - written, ringLength - static_cast<int> (slot)));
+            std::fill_n (cleanRing.begin() + static_cast<std::ptrdiff_t> (slot), length, 0.0f);
+            std::fill_n (colouredRing.begin() + static_cast<std::ptrdiff_t> (slot), length, 0.0f);
+            written += static_cast<int> (length);
+        }
+        for (int i = 0; i < n && envelope > 0.0f; ++i)
+        {
+            envelope = std::max (0.0f, envelope * envelopeDecay);
+            if (envelope < envelopeFloor)
+                envelope = 0.0f;
+        }
+        writePosition += n;
+        sinceCapture += n;
+        count -= n;
+        if (due < n)
+        {
+            sinceCapture = 0;
+            capture (writePosition - window, window, false);
+        }
     }
 }
 

@@ -30,6 +30,12 @@ public:
     /** Feeds one sample of the clean and coloured signals. */
     void feed (double clean, double coloured) noexcept;
 
+    /** feed for count samples in turn: the same captures at the same samples. */
+    void feedRun (const double* clean, const double* coloured, int count) noexcept;
+
+    /** feedRun of count samples of +0.0 on both signals. */
+    void feedSilence (int count) noexcept;
+
     /** Forgets the recent signal and the crossing history; a waiting capture stays. */
     void restart() noexcept;
 
