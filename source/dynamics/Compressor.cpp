@@ -212,6 +212,18 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         ch.inputPeak = 0.0;
     double keyMaximum = 0.0, detectorMaximum = 0.0;
 
+    // Silence after the music has died away: every sample would write +0.0 and the states that
+    // still move (the envelope's release, the meters, the telemetry's counters) move without input.
+    lastBlockResting = restingShortcutAllowed && rampSamplesLeft == 0
+                       && isSilentAtRest (channels, nch, numSamples, sidechain, nsc);
+    if (lastBlockResting)
+    {
+        processSilence (nch, numSamples, historyOn, scopeOn);
+        keyLevelDb = gainToDecibels (keyMaximum);
+        detectorLevelDb = gainToDecibels (detectorMaximum);
+        return;
+    }
+
     HeldOutput<Sample> held;
     for (int n = 0; n < numSamples; ++n)
     {
