@@ -240,6 +240,13 @@ private:
 
     DriveHistory history;
     ScopeTelemetry scope;
+    struct Settings
+    {
+        CompressorParameters parameters;
+        bool hostBypassed = false;
+        bool known = false;
+    } lastSettings; // as last given to setParameters
+    double levelFloorLog = 0.0; // log10 of the detector's level floor, as the steady loop computes it
     bool restingShortcutAllowed = true;
     bool lastBlockResting = false;
 };

@@ -65,9 +65,7 @@ void Compressor::processSilence (int nch, int numSamples, bool historyOn, bool s
     using namespace smoothed;
     const auto settings = detectorSettings();
     // The gain computer's target for a silent detector: its level is the floor.
-    double floorLog = levelFloor;
-    fastmath::log10Block (&floorLog, &floorLog, 1);
-    const double target = detectorSteps::gainReduction (settings, 20.0 * floorLog - settings.threshold);
+    const double target = detectorSteps::gainReduction (settings, 20.0 * levelFloorLog - settings.threshold);
 
     const double msCoefficient = rate.meanSquare;
     const double driveNow = value (drive), warmthNow = value (warmth), preGain = derived.preGain;
