@@ -4,6 +4,7 @@
 #include "dynamics/FastMath.h"
 #include "dynamics/SafetyClip.h"
 #include "dynamics/SampleSteps.h"
+#include "dynamics/TelemetryRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -518,15 +519,12 @@ KL24_STEADY_CLONES void
                 shownDifference[c][i] = ((ya[i] - y[i]) + colour) * A * M;
             }
         }
-        if (historyOn)
-            history.addRun ({ shownClean[0], shownClean[1] }, { shownDifference[0], shownDifference[1] }, nch, count);
+        double shownColoured[steadyLength];
         if (scopeOn)
-        {
-            double shownColoured[steadyLength];
             for (int i = 0; i < count; ++i)
                 shownColoured[i] = shownClean[0][i] + shownDifference[0][i];
-            scope.feedRun (shownClean[0], shownColoured, count);
-        }
+        TelemetryRun::feed (historyOn ? &history : nullptr, scopeOn ? &scope : nullptr, { shownClean[0], shownClean[1] },
+                            { shownDifference[0], shownDifference[1] }, shownColoured, nch, count);
     }
 
     double largest[steadyLength], delayed[steadyLength];

@@ -1,8 +1,9 @@
 #include "dynamics/DriveHistory.h"
 
+#include "dynamics/TelemetryRun.h"
+
 #include <algorithm>
 #include <cmath>
-#include <type_traits>
 
 namespace tolvane::dynamics
 {
@@ -55,39 +56,7 @@ void DriveHistory::endSample() noexcept
 void DriveHistory::addRun (const double* const (&clean)[2], const double* const (&difference)[2], int channels,
                            int count) noexcept
 {
-    // The sums stay in registers between frame ends; each adds its values in the order add would.
-    double cleanSum = open.cleanMeanSquare, differenceSum = open.differenceMeanSquare;
-    auto accumulate = [&] (auto channelCount, int from, int to) __attribute__ ((always_inline)) {
-        for (int i = from; i < to; ++i)
-            for (int c = 0; c < decltype (channelCount)::value; ++c)
-            {
-                const double v = bounded (clean[c][i]), d = bounded (difference[c][i]);
-                cleanSum += v * v;
-                differenceSum += d * d;
-            }
-    };
-    for (int i = 0; i < count;)
-    {
-        const int untilClose = std::max (1, frameLength - sampleCount);
-        const int n = std::min (count - i, untilClose);
-        if (channels == 2)
-            accumulate (std::integral_constant<int, 2> {}, i, i + n);
-        else
-            accumulate (std::integral_constant<int, 1> {}, i, i + n);
-        i += n;
-        sampleCount += n;
-        valueCount += n * channels;
-        if (n == untilClose)
-        {
-            open.cleanMeanSquare = cleanSum;
-            open.differenceMeanSquare = differenceSum;
-            closeFrame();
-            cleanSum = open.cleanMeanSquare;
-            differenceSum = open.differenceMeanSquare;
-        }
-    }
-    open.cleanMeanSquare = cleanSum;
-    open.differenceMeanSquare = differenceSum;
+    TelemetryRun::feed (this, nullptr, clean, difference, nullptr, channels, count);
 }
 
 void DriveHistory::addSilence (int channels, int count) noexcept

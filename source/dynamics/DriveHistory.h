@@ -57,6 +57,8 @@ public:
     std::int32_t getLatestFrameIndex() const noexcept { return latestFrameIndex.load (std::memory_order_acquire); }
 
 private:
+    friend class TelemetryRun;
+
     void clearOpenFrame() noexcept;
     void closeFrame() noexcept;
 

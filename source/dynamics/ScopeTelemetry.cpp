@@ -1,5 +1,7 @@
 #include "dynamics/ScopeTelemetry.h"
 
+#include "dynamics/TelemetryRun.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,7 +15,6 @@ namespace
     }
 
     constexpr std::int64_t ringMask = ScopeTelemetry::ringLength - 1;
-    constexpr float envelopeFloor = 0.0001f;
     static_assert ((ScopeTelemetry::ringLength & ringMask) == 0);
 } // namespace
 
@@ -91,58 +92,7 @@ void ScopeTelemetry::feed (double cleanValue, double colouredValue) noexcept
 
 void ScopeTelemetry::feedRun (const double* cleanValues, const double* colouredValues, int count) noexcept
 {
-    // feed with its state in locals. One difference: an envelope below envelopeFloor is taken as 0.
-    // The envelope matters only through the crossing threshold, which is the same for any envelope
-    // below 4 x 0.0001; and the flushed envelope differs from feed's only while both are below the
-    // floor (the first larger sample sets both to its magnitude). It spares the decay's products
-    // their slow subnormal range, and lets silence leave the envelope alone once it is 0.
-    std::int64_t p = writePosition;
-    int since = sinceCapture;
-    float env = envelope;
-    bool isArmed = armed;
-    float* const cleanSlots = cleanRing.data();
-    float* const colouredSlots = colouredRing.data();
-    for (int i = 0; i < count; ++i, ++p)
-    {
-        const float clean = bounded (cleanValues[i]);
-        const auto slot = static_cast<std::size_t> (p & ringMask);
-        cleanSlots[slot] = clean;
-        colouredSlots[slot] = bounded (colouredValues[i]);
-        ++since;
-
-        env = std::max (std::fabs (clean), env * envelopeDecay);
-        if (env < envelopeFloor)
-            env = 0.0f;
-        const float threshold = 0.25f * env > 0.0001f ? -0.25f * env : -0.0001f;
-
-        if (clean < threshold)
-        {
-            isArmed = true;
-        }
-        else if (clean >= 0.0f && isArmed)
-        {
-            isArmed = false;
-            crossings = { crossings[1], crossings[2], p };
-            const std::int64_t a = crossings[0];
-            const std::int64_t span = p - a;
-            if (a >= 0 && span >= 2 * minimumPeriod && span <= maximumSpan && since >= minimumInterval)
-            {
-                since = 0;
-                capture (a, static_cast<int> (span), true);
-                continue;
-            }
-        }
-
-        if (since >= 3 * minimumInterval && p + 1 >= window)
-        {
-            since = 0;
-            capture (p + 1 - window, window, false);
-        }
-    }
-    writePosition = p;
-    sinceCapture = since;
-    envelope = env;
-    armed = isArmed;
+    TelemetryRun::feed (nullptr, this, { cleanValues, cleanValues }, { colouredValues, colouredValues }, colouredValues, 1, count);
 }
 
 void ScopeTelemetry::feedSilence (int count) noexcept
