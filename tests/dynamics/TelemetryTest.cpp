@@ -1,5 +1,7 @@
 #include "TestSignals.h"
 
+#include "dynamics/TelemetryRun.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -340,8 +342,8 @@ bool sameFrame (const DriveFrame& a, const DriveFrame& b)
 }
 } // namespace
 
-// The steady loop feeds the telemetry a run at a time (and silence without values); the ramp loop
-// feeds it sample by sample. Both must give the consumer the same frames and captures at the same
+// The steady loop feeds the telemetry a run at a time, history and scope in one loop (and silence
+// without values); the ramp loop feeds it sample by sample. Both must give the consumer the same frames and captures at the same
 // moments, whatever the run lengths.
 TEST (Telemetry, RunsGiveTheSameFramesAndCapturesAsSampleBySampleFeeding)
 {
@@ -360,23 +362,23 @@ TEST (Telemetry, RunsGiveTheSameFramesAndCapturesAsSampleBySampleFeeding)
         // At 8 kHz the scope's envelope falls below its floor within a part, and its windows are short.
         for (const auto& [channels, rate] : { std::pair { 1, fs }, std::pair { 2, fs }, std::pair { 2, 8000.0 } })
         {
-            ScopeTelemetry byRun, bySample;
-            DriveHistory framesByRun, framesBySample;
-            for (auto* s : { &byRun, &bySample })
+            ScopeTelemetry byRun, bySample, together;
+            DriveHistory framesByRun, framesBySample, framesTogether;
+            for (auto* s : { &byRun, &bySample, &together })
             {
                 s->setEnabled (true);
                 s->prepare (rate);
                 s->beginBlock();
             }
-            for (auto* h : { &framesByRun, &framesBySample })
+            for (auto* h : { &framesByRun, &framesBySample, &framesTogether })
             {
                 h->setEnabled (true);
                 h->setFrameLength (480);
                 h->beginBlock();
             }
             std::mt19937 rng (seed);
-            ScopeCapture a, b;
-            std::vector<DriveFrame> fa (DriveHistory::capacity), fb (DriveHistory::capacity);
+            ScopeCapture a, b, t;
+            std::vector<DriveFrame> fa (DriveHistory::capacity), fb (DriveHistory::capacity), ft (DriveHistory::capacity);
             for (size_t at = 0; at < clean.size();)
             {
                 const int n = static_cast<int> (std::min<size_t> (clean.size() - at, 1 + rng() % 700));
@@ -390,11 +392,14 @@ TEST (Telemetry, RunsGiveTheSameFramesAndCapturesAsSampleBySampleFeeding)
                 {
                     byRun.feedSilence (n);
                     framesByRun.addSilence (channels, n);
+                    together.feedSilence (n);
+                    framesTogether.addSilence (channels, n);
                 }
                 else
                 {
                     byRun.feedRun (c[0], d[0], n);
                     framesByRun.addRun (c, d, channels, n);
+                    TelemetryRun::feed (&framesTogether, &together, c, d, d[0], channels, n);
                 }
                 for (int i = 0; i < n; ++i)
                 {
@@ -408,19 +413,24 @@ TEST (Telemetry, RunsGiveTheSameFramesAndCapturesAsSampleBySampleFeeding)
                 // Taken after most runs, so that a waiting capture sometimes blocks the next ones.
                 if (rng() % 4 != 0)
                 {
-                    const bool takenA = byRun.take (a), takenB = bySample.take (b);
+                    const bool takenA = byRun.take (a), takenB = bySample.take (b), takenT = together.take (t);
                     ASSERT_EQ (takenA, takenB) << "at sample " << at;
+                    ASSERT_EQ (takenT, takenB) << "at sample " << at;
                     if (takenA)
                     {
                         ASSERT_TRUE (sameCapture (a, b)) << "at sample " << at;
+                        ASSERT_TRUE (sameCapture (t, b)) << "at sample " << at;
                         ++captures;
                         triggered += a.triggered ? 1 : 0;
                     }
                 }
-                const int na = framesByRun.take (fa), nb = framesBySample.take (fb);
+                const int na = framesByRun.take (fa), nb = framesBySample.take (fb), nt = framesTogether.take (ft);
                 ASSERT_EQ (na, nb) << "at sample " << at;
+                ASSERT_EQ (nt, nb) << "at sample " << at;
                 for (int k = 0; k < na; ++k)
-                    ASSERT_TRUE (sameFrame (fa[static_cast<size_t> (k)], fb[static_cast<size_t> (k)])) << "at sample " << at;
+                    ASSERT_TRUE (sameFrame (fa[static_cast<size_t> (k)], fb[static_cast<size_t> (k)])
+                                 && sameFrame (ft[static_cast<size_t> (k)], fb[static_cast<size_t> (k)]))
+                        << "at sample " << at;
                 frames += na;
             }
         }
