@@ -38,7 +38,8 @@ struct Material
     }
 };
 
-void run (benchmark::State& state, CompressorParameters p, bool externalKey, bool telemetry = false, bool automated = false)
+void run (benchmark::State& state, CompressorParameters p, bool externalKey, bool telemetry = false, bool automated = false,
+          bool silent = false)
 {
     tolvane::dynamics::DriveFrame frames[Compressor::frameQueueLength];
     tolvane::dynamics::ScopeCapture capture;
@@ -52,10 +53,9 @@ void run (benchmark::State& state, CompressorParameters p, bool externalKey, boo
     const double* key[] = { kl.data(), kr.data() };
     size_t position = 0;
     double reduction = 0.0;
-    for (auto _ : state)
-    {
-        // The block is refilled by copies of runs of the loop (no division per sample), so that the
-        // refill adds well under a nanosecond per stereo sample to the engine's figure.
+    // The block is refilled by copies of runs of the loop (no division per sample), so that the
+    // refill adds well under a nanosecond per stereo sample to the engine's figure.
+    auto refill = [&] {
         for (size_t done = 0; done < blockSize;)
         {
             const size_t run = std::min (blockSize - done, material.left.size() - position);
@@ -68,6 +68,38 @@ void run (benchmark::State& state, CompressorParameters p, bool externalKey, boo
             if (position == material.left.size())
                 position = 0;
         }
+    };
+    if (silent)
+    {
+        // Music first, then silence until every state the block changes has come to rest, as after
+        // the end of a song with the editor left open.
+        for (int i = 0; i < 10 * 48000 / static_cast<int> (blockSize); ++i)
+        {
+            refill();
+            if (i >= 48000 / static_cast<int> (blockSize))
+            {
+                std::fill (l.begin(), l.end(), 0.0);
+                std::fill (r.begin(), r.end(), 0.0);
+            }
+            engine.setParameters (p, false);
+            engine.process (channels, 2, static_cast<int> (blockSize), static_cast<const double* const*> (nullptr), 0);
+            if (telemetry)
+            {
+                engine.takeFrames (frames);
+                engine.takeCapture (capture);
+            }
+        }
+    }
+    for (auto _ : state)
+    {
+        if (silent)
+        {
+            // The host hands over fresh silence every block.
+            std::fill (l.begin(), l.end(), 0.0);
+            std::fill (r.begin(), r.end(), 0.0);
+        }
+        else
+            refill();
         if (telemetry)
         {
             engine.takeFrames (frames);
@@ -120,6 +152,15 @@ void BM_ExternalKey (benchmark::State& state)
 // The coloured case with the character page open: history frames and scope captures taken every block.
 void BM_ColouredWithTelemetry (benchmark::State& state) { run (state, coloured(), false, true); }
 
+// The compressing case with the editor open: its telemetry runs on every page.
+void BM_CompressingWithTelemetry (benchmark::State& state) { run (state, compressing(), false, true); }
+
+// Silence after music with the editor open, the engine at rest: an idle session.
+void BM_SilenceWithTelemetry (benchmark::State& state) { run (state, compressing(), false, true, false, true); }
+
+// The same silence with the editor closed.
+void BM_Silence (benchmark::State& state) { run (state, compressing(), false, false, false, true); }
+
 // The compressing case under host automation: a setting moves every block, so a ramp is always in flight.
 void BM_Automated (benchmark::State& state) { run (state, compressing(), false, false, true); }
 
@@ -133,4 +174,7 @@ BENCHMARK (BM_Coloured);
 BENCHMARK (BM_ExternalKey);
 BENCHMARK (BM_ColouredWithTelemetry);
 BENCHMARK (BM_ColouredAutomated);
+BENCHMARK (BM_CompressingWithTelemetry);
+BENCHMARK (BM_SilenceWithTelemetry);
+BENCHMARK (BM_Silence);
 BENCHMARK_MAIN();

@@ -26,6 +26,8 @@ Compressor::Compressor()
     rate.adaptiveAverage = oneMinusExpOver (0.5, sampleRate);
     rate.releaseCap = oneMinusExpOver (6.0, sampleRate);
     updateDerived (true);
+    levelFloorLog = levelFloor;
+    fastmath::log10Block (&levelFloorLog, &levelFloorLog, 1);
 }
 
 Compressor::~Compressor() = default;
@@ -43,6 +45,7 @@ void Compressor::prepare (double newSampleRate, int numChannels, CompressorParam
         s.snap (targets[static_cast<std::size_t> (q)]);
     }
     rampSamplesLeft = 0;
+    lastSettings.known = false; // the targets depend on the sample rate
 
     const double fs = sampleRate;
     rate.holdLength = static_cast<int> (std::lround (0.01 * fs));
@@ -62,6 +65,12 @@ void Compressor::prepare (double newSampleRate, int numChannels, CompressorParam
 
 void Compressor::setParameters (CompressorParameters parameters, bool hostBypassed)
 {
+    // Hosts call this every block, nearly always with the settings of the block before: their
+    // targets would be the same again, and setting a ramp's target again changes nothing.
+    if (lastSettings.known && hostBypassed == lastSettings.hostBypassed && parameters.isSameAs (lastSettings.parameters))
+        return;
+    lastSettings = { parameters, hostBypassed, true };
+
     const auto targets = smoothed::targets (parameters.sanitised(), sampleRate, hostBypassed);
     for (std::size_t q = 0; q < targets.size(); ++q)
     {
@@ -211,6 +220,18 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
     for (auto& ch : channelState)
         ch.inputPeak = 0.0;
     double keyMaximum = 0.0, detectorMaximum = 0.0;
+
+    // Silence after the music has died away: every sample would write +0.0 and the states that
+    // still move (the envelope's release, the meters, the telemetry's counters) move without input.
+    lastBlockResting = restingShortcutAllowed && rampSamplesLeft == 0
+                       && isSilentAtRest (channels, nch, numSamples, sidechain, nsc);
+    if (lastBlockResting)
+    {
+        processSilence (nch, numSamples, historyOn, scopeOn);
+        keyLevelDb = gainToDecibels (keyMaximum);
+        detectorLevelDb = gainToDecibels (detectorMaximum);
+        return;
+    }
 
     HeldOutput<Sample> held;
     for (int n = 0; n < numSamples; ++n)

@@ -80,6 +80,11 @@ public:
         return smoothers[static_cast<std::size_t> (quantity)];
     }
 
+    /** Whether the last block was silence met at rest, which skips the sample loops (for inspection). */
+    bool wasLastBlockResting() const noexcept { return lastBlockResting; }
+    /** For tests: false makes every block take the sample loops, silence at rest too. */
+    void allowRestingShortcut (bool allowed) noexcept { restingShortcutAllowed = allowed; }
+
     /** The colour stage, for inspection (filter, compensation table). */
     const DriveStage& getDriveStage() const noexcept { return driveStage; }
 
@@ -199,6 +204,13 @@ private:
     void processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
                         bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,
                         HeldOutput<Sample>& held) noexcept;
+    /** True when every sample of the block (and of the key) is +0.0 and the state is such that the
+        sample loops would write +0.0 throughout: see processSilence. */
+    template <typename Sample>
+    bool isSilentAtRest (Sample* const* channels, int nch, int numSamples, const Sample* const* sidechain, int nsc) const noexcept;
+    /** What the sample loops do to the state, the readouts and the telemetry over a block of silence
+        met at rest, without running them; the block itself already holds the output. */
+    void processSilence (int nch, int numSamples, bool historyOn, bool scopeOn) noexcept;
     /** Runs the air shelf and the writes of the held samples from the given one on, and empties it. */
     template <typename Sample>
     void releaseHeld (HeldOutput<Sample>& held, int from) noexcept;
@@ -228,5 +240,14 @@ private:
 
     DriveHistory history;
     ScopeTelemetry scope;
+    struct Settings
+    {
+        CompressorParameters parameters;
+        bool hostBypassed = false;
+        bool known = false;
+    } lastSettings; // as last given to setParameters
+    double levelFloorLog = 0.0; // log10 of the detector's level floor, as the steady loop computes it
+    bool restingShortcutAllowed = true;
+    bool lastBlockResting = false;
 };
 } // namespace tolvane::dynamics

@@ -1,6 +1,8 @@
 #include "dynamics/CompressorParameters.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 
 namespace tolvane::dynamics
@@ -33,5 +35,35 @@ CompressorParameters CompressorParameters::sanitised() const
     p.mix = safe (mix, 100.0, 0.0, 100.0);
     p.link = safe (link, 100.0, 0.0, 100.0);
     return p;
+}
+bool CompressorParameters::isSameAs (const CompressorParameters& other) const noexcept
+{
+    auto same = [] (double a, double b) { return std::bit_cast<std::uint64_t> (a) == std::bit_cast<std::uint64_t> (b); };
+    // Every field once (16 numbers, 8 switches): a new field must be added here too.
+    static_assert (sizeof (CompressorParameters) == 160);
+    return same (threshold, other.threshold)
+           && same (ratio, other.ratio)
+           && same (attack, other.attack)
+           && same (release, other.release)
+           && same (knee, other.knee)
+           && same (makeup, other.makeup)
+           && same (sidechainHPF, other.sidechainHPF)
+           && same (drive, other.drive)
+           && same (contour, other.contour)
+           && same (air, other.air)
+           && same (sidechainGain, other.sidechainGain)
+           && same (warmth, other.warmth)
+           && same (output, other.output)
+           && same (inputTrim, other.inputTrim)
+           && same (mix, other.mix)
+           && same (link, other.link)
+           && bypass == other.bypass
+           && sidechainExternal == other.sidechainExternal
+           && adaptiveRecovery == other.adaptiveRecovery
+           && safetyClip == other.safetyClip
+           && smoothPeak == other.smoothPeak
+           && driveComp == other.driveComp
+           && sidechainListen == other.sidechainListen
+           && sidechainSlope12 == other.sidechainSlope12;
 }
 } // namespace tolvane::dynamics

@@ -32,5 +32,8 @@ struct CompressorParameters
 
     /** Returns a copy with every number finite and inside its range; switches are kept as they are. */
     CompressorParameters sanitised() const;
+
+    /** True when every field holds the same bits as in other. */
+    bool isSameAs (const CompressorParameters& other) const noexcept;
 };
 } // namespace tolvane::dynamics

@@ -4,6 +4,7 @@
 #include "dynamics/FastMath.h"
 #include "dynamics/SafetyClip.h"
 #include "dynamics/SampleSteps.h"
+#include "dynamics/TelemetryRun.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,6 +410,11 @@ KL24_STEADY_CLONES void
     // Air shelf (it runs every sample), dry/wet mix, output gain, safety clip, bypass and key
     // listening, both channels side by side; mono as in the input loop.
     double coloured[maxChannels][steadyLength], wet[maxChannels][steadyLength];
+    // Plain: fully wet, no clip, not bypassed and no listening, the usual case; its loop leaves out
+    // the steps that would give their input back unchanged. The telemetry needs the shelved signal
+    // only while the air is in: without it the wet signal is the coloured one.
+    const bool plainOutput = (! telemetryOn || isExactly (airAmount, 0.0)) && isExactly (M, 1.0) && isExactly (F, 0.0)
+                             && isExactly (A, 1.0) && isExactly (L, 0.0);
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
@@ -432,9 +438,6 @@ KL24_STEADY_CLONES void
         };
         Sample* const left = channels[0] + first;
         Sample* const right = channels[second] + first;
-        // Plain: fully wet, no clip, not bypassed, no listening and no telemetry, the usual case;
-        // its loop leaves out the steps that would give their input back unchanged.
-        const bool plainOutput = ! telemetryOn && isExactly (M, 1.0) && isExactly (F, 0.0) && isExactly (A, 1.0) && isExactly (L, 0.0);
         if (held.count > 0) // never two runs held, and the loop below starts from the shelf's latest state
         {
             releaseHeld (held, 0);
@@ -501,22 +504,28 @@ KL24_STEADY_CLONES void
     }
 
     if (telemetryOn)
-        for (int i = 0; i < count; ++i)
+    {
+        // The plain loop kept the coloured signal in the held run, and there the wet signal is the
+        // coloured one.
+        double shownClean[maxChannels][steadyLength], shownDifference[maxChannels][steadyLength];
+        for (int c = 0; c < nch; ++c)
         {
-            for (int c = 0; c < nch; ++c)
+            const double* const y = plainOutput ? held.y[c] : coloured[c];
+            const double* const ya = plainOutput ? held.y[c] : wet[c];
+            for (int i = 0; i < count; ++i)
             {
-                const double y = coloured[c][i];
-                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y - clean[c][i];
-                const double cleanShown = clean[c][i] * A;
-                const double difference = ((wet[c][i] - y) + colour) * A * M;
-                if (historyOn)
-                    history.add (cleanShown, difference);
-                if (scopeOn && c == 0)
-                    scope.feed (cleanShown, cleanShown + difference);
+                const double colour = isExactly (compensation, 1.0) ? deviation[c][i] : y[i] - clean[c][i];
+                shownClean[c][i] = clean[c][i] * A;
+                shownDifference[c][i] = ((ya[i] - y[i]) + colour) * A * M;
             }
-            if (historyOn)
-                history.endSample();
         }
+        double shownColoured[steadyLength];
+        if (scopeOn)
+            for (int i = 0; i < count; ++i)
+                shownColoured[i] = shownClean[0][i] + shownDifference[0][i];
+        TelemetryRun::feed (historyOn ? &history : nullptr, scopeOn ? &scope : nullptr, { shownClean[0], shownClean[1] },
+                            { shownDifference[0], shownDifference[1] }, shownColoured, nch, count);
+    }
 
     double largest[steadyLength], delayed[steadyLength];
     for (int i = 0; i < count; ++i)

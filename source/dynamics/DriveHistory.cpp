@@ -1,5 +1,7 @@
 #include "dynamics/DriveHistory.h"
 
+#include "dynamics/TelemetryRun.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -48,7 +50,32 @@ void DriveHistory::endSample() noexcept
 {
     if (++sampleCount < frameLength)
         return;
+    closeFrame();
+}
 
+void DriveHistory::addRun (const double* const (&clean)[2], const double* const (&difference)[2], int channels,
+                           int count) noexcept
+{
+    TelemetryRun::feed (this, nullptr, clean, difference, nullptr, channels, count);
+}
+
+void DriveHistory::addSilence (int channels, int count) noexcept
+{
+    // Zeros leave the sums as they are: only the counts move on.
+    while (count > 0)
+    {
+        const int untilClose = std::max (1, frameLength - sampleCount);
+        const int n = std::min (count, untilClose);
+        count -= n;
+        sampleCount += n;
+        valueCount += n * channels;
+        if (n == untilClose)
+            closeFrame();
+    }
+}
+
+void DriveHistory::closeFrame() noexcept
+{
     if (valueCount >= 2)
     {
         open.cleanMeanSquare /= valueCount;

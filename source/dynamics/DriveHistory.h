@@ -32,6 +32,13 @@ public:
     /** Ends a sample; closes and queues the frame once it is full. */
     void endSample() noexcept;
 
+    /** add for each of channels (1 or 2) channels, then endSample, for count samples in turn:
+        the same frames, bit for bit. */
+    void addRun (const double* const (&clean)[2], const double* const (&difference)[2], int channels, int count) noexcept;
+
+    /** addRun of count samples of +0.0 on channels channels. */
+    void addSilence (int channels, int count) noexcept;
+
     /** Clears the open frame and advances the generation (prepare: 2, reset: 1). */
     void restart (int generationSteps) noexcept;
 
@@ -50,7 +57,10 @@ public:
     std::int32_t getLatestFrameIndex() const noexcept { return latestFrameIndex.load (std::memory_order_acquire); }
 
 private:
+    friend class TelemetryRun;
+
     void clearOpenFrame() noexcept;
+    void closeFrame() noexcept;
 
     std::array<DriveFrame, capacity> queue {};
     std::atomic<std::uint32_t> frameWriteCount { 0 };

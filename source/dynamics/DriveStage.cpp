@@ -5,6 +5,7 @@
 
 #include "dynamics/DriveKernels.h"
 #include "dynamics/Exactly.h"
+#include "dynamics/SampleSteps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +17,7 @@ namespace tolvane::dynamics
 namespace
 {
     using namespace driveKernels;
+    using sampleSteps::allPositiveZero;
     using Plain = Kernels<Separate>;
 
     double symmetricCurve (double s, double gain, double amount)
@@ -216,6 +218,17 @@ void DriveStage::slideWindow (Channel& channel) noexcept
 bool DriveStage::isQuiet (const Channel& channel, double drive) noexcept
 {
     return ! (drive > 0.0) && channel.silenceCount > silenceThreshold && isExactly (channel.dcState, 0.0);
+}
+
+bool DriveStage::isResting (int channelCount, double drive) const noexcept
+{
+    for (int c = 0; c < channelCount; ++c)
+    {
+        const auto& channel = channels[static_cast<std::size_t> (c)];
+        if (! isQuiet (channel, drive) || ! allPositiveZero (channel.dry.values.data(), latency))
+            return false;
+    }
+    return true;
 }
 
 double DriveStage::pushQuiet (Channel& channel, double x) noexcept

@@ -60,6 +60,11 @@ public:
     void processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2], int count,
                        double drive, double preGain, double warmth) noexcept;
 
+    /** True when channels 0 to channelCount - 1 are quiet at this drive (drive off, nothing but zeros
+        in the filters' windows, no DC left) and their delayed inputs are all +0.0: then a run of
+        +0.0 inputs gives +0.0 clean values and deviations. */
+    bool isResting (int channelCount, double drive) const noexcept;
+
     /** Level compensation gain for the symmetric curve at drive amount / 100 (amount 0 to 100). */
     double getCompensation (int amount) const noexcept { return compensation[static_cast<std::size_t> (amount)]; }
 

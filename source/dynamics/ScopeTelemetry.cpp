@@ -1,5 +1,7 @@
 #include "dynamics/ScopeTelemetry.h"
 
+#include "dynamics/TelemetryRun.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -85,6 +87,52 @@ void ScopeTelemetry::feed (double cleanValue, double colouredValue) noexcept
     {
         sinceCapture = 0;
         capture (p + 1 - window, window, false);
+    }
+}
+
+void ScopeTelemetry::feedRun (const double* cleanValues, const double* colouredValues, int count) noexcept
+{
+    TelemetryRun::feed (nullptr, this, { cleanValues, cleanValues }, { colouredValues, colouredValues }, colouredValues, 1, count);
+}
+
+void ScopeTelemetry::feedSilence (int count) noexcept
+{
+    static constexpr double zero = 0.0;
+    // Only the first silent sample can end an armed crossing; the rest cannot arm (the threshold is
+    // below zero), so they only count on towards the next plain window.
+    if (count > 0 && armed)
+    {
+        feedRun (&zero, &zero, 1);
+        --count;
+    }
+    while (count > 0)
+    {
+        // The sample of this stretch at which a plain window is due, if it comes in it.
+        const std::int64_t due = std::max<std::int64_t> (
+            { 0, 3 * static_cast<std::int64_t> (minimumInterval) - sinceCapture - 1, window - writePosition - 1 });
+        const int n = due < count ? static_cast<int> (due) + 1 : count;
+        for (int written = 0; written < std::min (n, ringLength);)
+        {
+            const auto slot = static_cast<std::size_t> ((writePosition + written) & ringMask);
+            const auto length = static_cast<std::size_t> (std::min (n - written, ringLength - static_cast<int> (slot)));
+            std::fill_n (cleanRing.begin() + static_cast<std::ptrdiff_t> (slot), length, 0.0f);
+            std::fill_n (colouredRing.begin() + static_cast<std::ptrdiff_t> (slot), length, 0.0f);
+            written += static_cast<int> (length);
+        }
+        for (int i = 0; i < n && envelope > 0.0f; ++i)
+        {
+            envelope = std::max (0.0f, envelope * envelopeDecay);
+            if (envelope < envelopeFloor)
+                envelope = 0.0f;
+        }
+        writePosition += n;
+        sinceCapture += n;
+        count -= n;
+        if (due < n)
+        {
+            sinceCapture = 0;
+            capture (writePosition - window, window, false);
+        }
     }
 }
 

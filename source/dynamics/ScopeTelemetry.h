@@ -15,6 +15,12 @@ class ScopeTelemetry
 {
 public:
     static constexpr int ringLength = 8192;
+    /** The envelope is taken as 0 below this level in runs. It matters only through the crossing
+        threshold, which is the same for any envelope below 4 x 0.0001; and the flushed envelope
+        differs from feed's only while both are below the floor (the first larger sample sets both
+        to its magnitude). It spares the decay's products their slow subnormal range, and lets
+        silence leave the envelope alone once it is 0. */
+    static constexpr float envelopeFloor = 0.0001f;
 
     /** Allocates the rings and the capture; the only allocation. */
     ScopeTelemetry();
@@ -29,6 +35,12 @@ public:
 
     /** Feeds one sample of the clean and coloured signals. */
     void feed (double clean, double coloured) noexcept;
+
+    /** feed for count samples in turn: the same captures at the same samples. */
+    void feedRun (const double* clean, const double* coloured, int count) noexcept;
+
+    /** feedRun of count samples of +0.0 on both signals. */
+    void feedSilence (int count) noexcept;
 
     /** Forgets the recent signal and the crossing history; a waiting capture stays. */
     void restart() noexcept;
@@ -53,6 +65,8 @@ public:
     int getMinimumInterval() const noexcept { return minimumInterval; }
 
 private:
+    friend class TelemetryRun;
+
     void capture (std::int64_t from, int length, bool isTriggered) noexcept;
 
     std::vector<float> cleanRing;

@@ -1,8 +1,13 @@
 #include "TestSignals.h"
 
+#include "dynamics/TelemetryRun.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <thread>
 
 using namespace tolvane::dynamics;
@@ -284,3 +289,153 @@ TEST (Telemetry, ProducerAndConsumerThreadsShareOnlyTheQueueAndTheCapture)
     EXPECT_GT (capturesSeen, 0);
 }
 } // namespace
+
+namespace
+{
+// A long signal that visits what the scope and the frames react to: tones that trigger, low and
+// fading ones that fall back to windows, noise, levels around the scope's envelope floor, exact
+// silences, and values that must be bounded.
+std::vector<double> variedSignal (unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<double> u (-1.0, 1.0);
+    std::vector<double> out;
+    const double frequencies[] = { 1000.0, 55.0, 440.0, 7.0, 3000.0 };
+    for (int part = 0; part < 40; ++part)
+    {
+        const int n = 500 + static_cast<int> (rng() % 9000);
+        const double level = std::pow (10.0, -6.0 * std::abs (u (rng))); // 1 down to 1e-6
+        const double f = frequencies[rng() % 5];
+        for (int i = 0; i < n; ++i)
+        {
+            double x = 0.0;
+            switch (part % 5)
+            {
+                case 0: x = (0.05 + level) * std::sin (2.0 * std::numbers::pi * f * i / fs + 0.3); break;
+                case 1: x = level * u (rng); break;
+                case 2: x = 0.0; break; // exact silence
+                case 3: x = (0.05 + level) * std::exp (-i / 2000.0) * std::sin (2.0 * std::numbers::pi * f * i / fs); break;
+                // Just above the scope's envelope floor: whether it dips below the crossing
+                // threshold depends on the envelope, so a floor set too high would show.
+                default: x = 3e-4 + 4.3e-4 * std::sin (2.0 * std::numbers::pi * 440.0 * i / fs); break;
+            }
+            if (part == 13 && i % 701 == 3)
+                x = i % 3 == 0 ? std::numeric_limits<double>::quiet_NaN() : i % 3 == 1 ? -std::numeric_limits<double>::infinity() : 3e7;
+            out.push_back (x);
+        }
+    }
+    return out;
+}
+
+bool sameCapture (const ScopeCapture& a, const ScopeCapture& b)
+{
+    return a.length == b.length && a.triggered == b.triggered
+           && std::equal (a.clean.begin(), a.clean.begin() + a.length, b.clean.begin(), [] (float x, float y) { return std::bit_cast<std::uint32_t> (x) == std::bit_cast<std::uint32_t> (y); })
+           && std::equal (a.coloured.begin(), a.coloured.begin() + a.length, b.coloured.begin(), [] (float x, float y) { return std::bit_cast<std::uint32_t> (x) == std::bit_cast<std::uint32_t> (y); });
+}
+
+bool sameFrame (const DriveFrame& a, const DriveFrame& b)
+{
+    return std::bit_cast<std::uint64_t> (a.cleanMeanSquare) == std::bit_cast<std::uint64_t> (b.cleanMeanSquare)
+           && std::bit_cast<std::uint64_t> (a.differenceMeanSquare) == std::bit_cast<std::uint64_t> (b.differenceMeanSquare)
+           && a.index == b.index && a.generation == b.generation;
+}
+} // namespace
+
+// The steady loop feeds the telemetry a run at a time, history and scope in one loop (and silence
+// without values); the ramp loop feeds it sample by sample. Both must give the consumer the same frames and captures at the same
+// moments, whatever the run lengths.
+TEST (Telemetry, RunsGiveTheSameFramesAndCapturesAsSampleBySampleFeeding)
+{
+    int captures = 0, triggered = 0, frames = 0;
+    for (const unsigned seed : { 1u, 2u, 3u })
+    {
+        // The other signals follow the first, so that its silences are silences of all four.
+        const auto clean = variedSignal (seed);
+        std::vector<double> coloured, right, rightColoured;
+        for (const double x : clean)
+        {
+            coloured.push_back (std::tanh (1.5 * x) / 1.5);
+            right.push_back (0.6 * x);
+            rightColoured.push_back (std::tanh (1.2 * x) / 2.0);
+        }
+        // At 8 kHz the scope's envelope falls below its floor within a part, and its windows are short.
+        for (const auto& [channels, rate] : { std::pair { 1, fs }, std::pair { 2, fs }, std::pair { 2, 8000.0 } })
+        {
+            ScopeTelemetry byRun, bySample, together;
+            DriveHistory framesByRun, framesBySample, framesTogether;
+            for (auto* s : { &byRun, &bySample, &together })
+            {
+                s->setEnabled (true);
+                s->prepare (rate);
+                s->beginBlock();
+            }
+            for (auto* h : { &framesByRun, &framesBySample, &framesTogether })
+            {
+                h->setEnabled (true);
+                h->setFrameLength (480);
+                h->beginBlock();
+            }
+            std::mt19937 rng (seed);
+            ScopeCapture a, b, t;
+            std::vector<DriveFrame> fa (DriveHistory::capacity), fb (DriveHistory::capacity), ft (DriveHistory::capacity);
+            for (size_t at = 0; at < clean.size();)
+            {
+                const int n = static_cast<int> (std::min<size_t> (clean.size() - at, 1 + rng() % 700));
+                const double* const c[2] = { clean.data() + at, right.data() + at };
+                const double* const d[2] = { coloured.data() + at, rightColoured.data() + at };
+                bool silent = true;
+                for (int i = 0; i < n; ++i)
+                    for (int ch = 0; ch < channels; ++ch)
+                        silent = silent && std::bit_cast<std::uint64_t> (c[ch][i]) == 0 && std::bit_cast<std::uint64_t> (d[ch][i]) == 0;
+                if (silent && rng() % 2 == 0)
+                {
+                    byRun.feedSilence (n);
+                    framesByRun.addSilence (channels, n);
+                    together.feedSilence (n);
+                    framesTogether.addSilence (channels, n);
+                }
+                else
+                {
+                    byRun.feedRun (c[0], d[0], n);
+                    framesByRun.addRun (c, d, channels, n);
+                    TelemetryRun::feed (&framesTogether, &together, c, d, d[0], channels, n);
+                }
+                for (int i = 0; i < n; ++i)
+                {
+                    bySample.feed (c[0][i], d[0][i]);
+                    for (int ch = 0; ch < channels; ++ch)
+                        framesBySample.add (c[ch][i], d[ch][i]);
+                    framesBySample.endSample();
+                }
+                at += static_cast<size_t> (n);
+
+                // Taken after most runs, so that a waiting capture sometimes blocks the next ones.
+                if (rng() % 4 != 0)
+                {
+                    const bool takenA = byRun.take (a), takenB = bySample.take (b), takenT = together.take (t);
+                    ASSERT_EQ (takenA, takenB) << "at sample " << at;
+                    ASSERT_EQ (takenT, takenB) << "at sample " << at;
+                    if (takenA)
+                    {
+                        ASSERT_TRUE (sameCapture (a, b)) << "at sample " << at;
+                        ASSERT_TRUE (sameCapture (t, b)) << "at sample " << at;
+                        ++captures;
+                        triggered += a.triggered ? 1 : 0;
+                    }
+                }
+                const int na = framesByRun.take (fa), nb = framesBySample.take (fb), nt = framesTogether.take (ft);
+                ASSERT_EQ (na, nb) << "at sample " << at;
+                ASSERT_EQ (nt, nb) << "at sample " << at;
+                for (int k = 0; k < na; ++k)
+                    ASSERT_TRUE (sameFrame (fa[static_cast<size_t> (k)], fb[static_cast<size_t> (k)])
+                                 && sameFrame (ft[static_cast<size_t> (k)], fb[static_cast<size_t> (k)]))
+                        << "at sample " << at;
+                frames += na;
+            }
+        }
+    }
+    EXPECT_GT (triggered, 20);
+    EXPECT_GT (captures - triggered, 20);
+    EXPECT_GT (frames, 2000);
+}
