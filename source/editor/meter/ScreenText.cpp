@@ -73,10 +73,14 @@ float ScreenText::titleWidth() { return std::max ((float) kl24::screen::data.get
 void ScreenText::title (juce::Graphics& g, const juce::String& text, float width) const
 {
     const auto data = kl24::screen::data.toFloat();
+    width = width < 0.0f ? titleWidth() : std::min (width, titleWidth());
+    const juce::Rectangle<float> area (data.getX(), data.getY(), width, 14.0f);
+    // Laying out and drawing the glyphs costs even where the clip hides them: a needle's repaint
+    // would pay for the title on every tick. The margin holds the title font's overhang.
+    if (! g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (4)))
+        return;
     g.setFont (titleFont());
     g.setColour (kl24::screen::ink);
-    width = width < 0.0f ? titleWidth() : std::min (width, titleWidth());
-    g.drawText (text, juce::Rectangle<float> (data.getX(), data.getY(), width, 14.0f),
-                juce::Justification::centredLeft, true);
+    g.drawText (text, area, juce::Justification::centredLeft, true);
 }
 } // namespace kl24::meter
