@@ -23,9 +23,10 @@ void ScreenText::draw (juce::Graphics& g, const juce::String& text, juce::Rectan
 {
     if (! visible (g, area))
         return;
-    g.setFont (fontSource (size * 1.15f));
+    const auto face = fontSource (size * 1.15f);
+    g.setFont (face);
     g.setColour (colour);
-    g.drawText (text, area, justification, true);
+    layouts->draw (g, face, text, area, justification);
 }
 
 juce::StringArray ScreenText::wrap (const juce::String& text, float width, float size) const
@@ -79,8 +80,9 @@ void ScreenText::title (juce::Graphics& g, const juce::String& text, float width
     // would pay for the title on every tick. The margin holds the title font's overhang.
     if (! g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (4)))
         return;
-    g.setFont (titleFont());
+    const auto face = titleFont();
+    g.setFont (face);
     g.setColour (kl24::screen::ink);
-    g.drawText (text, area, juce::Justification::centredLeft, true);
+    layouts->draw (g, face, text, area, juce::Justification::centredLeft);
 }
 } // namespace kl24::meter
