@@ -3,6 +3,7 @@
 #include "DefaultSignal.h"
 #include "PluginProcessor.h"
 #include "editor/PluginEditor.h"
+#include "editor/meter/VuFace.h"
 #include "render/CacheRoot.h"
 
 #include <benchmark/benchmark.h>
@@ -177,6 +178,28 @@ void timerTick (benchmark::State& state)
                     + std::to_string (state.range (1)) + " %");
 }
 BENCHMARK (timerTick)->ArgsProduct ({ { 0, 1 }, { 100, 200 }, { 0, 1 } })->UseManualTime()->Unit (benchmark::kMillisecond)->MinTime (2.0);
+
+// The METER page's needle moving a pixel on a steady tone: its area through the whole editor's paint
+// (panel, screen ink, fringes and glass), which is all a window paints while a tone plays.
+void needleRepaint (benchmark::State& state)
+{
+    gui();
+    Rig rig ((float) state.range (0) / 100.0f, 0); // the user's knob cache: knob bodies are not what this measures
+    waitForBodies (rig.processor);
+    const auto angle = kl24::meter::needleAngleFor (0.0f);
+    const auto area = kl24::meter::needleArea (angle).getUnion (kl24::meter::needleArea (angle + 1.0f / (kl24::meter::vuFace().radius + 9.0f)));
+    // As a window peer paints: the dirty area in device pixels first, then the scale.
+    const auto device = (area.toFloat() * rig.scale).getSmallestIntegerContainer();
+    for (auto _ : state)
+    {
+        juce::Graphics g (rig.canvas);
+        g.reduceClipRegion (device);
+        g.addTransform (juce::AffineTransform::scale (rig.scale));
+        rig.editor->paintEntireComponent (g, false);
+    }
+    state.SetLabel (std::to_string (state.range (0)) + " %");
+}
+BENCHMARK (needleRepaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
 // A full repaint of the editor with the static panel cached at that pixel scale.
 void fullRepaint (benchmark::State& state)

@@ -125,6 +125,25 @@ void meterPageTick (benchmark::State& state)
 }
 BENCHMARK (meterPageTick)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
 
+/** The needle's own repaint, as on a steady tone: the needle's area painted with the needle a pixel apart. */
+void needleRepaint (benchmark::State& state)
+{
+    const float scale = static_cast<float> (state.range (0)) / 100.0f;
+    Rig rig;
+    for (int i = 0; i < 60; ++i)
+    {
+        rig.play();
+        rig.tick ((i & 1) == 1);
+    }
+    auto image = editorImage (scale);
+    const auto v = kl24::meter::vuFace();
+    const float angle = kl24::meter::needleAngleFor (0.0f);
+    const auto area = kl24::meter::needleArea (angle).getUnion (kl24::meter::needleArea (angle + 1.0f / (v.radius + 9.0f)));
+    for (auto _ : state)
+        paintArea (rig, image, juce::RectangleList<int> (area), scale);
+}
+BENCHMARK (needleRepaint)->Arg (100)->Arg (200)->Unit (benchmark::kMicrosecond);
+
 /** The whole METER page's content (after a page change or a reference change). */
 void meterPageFull (benchmark::State& state)
 {

@@ -23,9 +23,10 @@ void ScreenText::draw (juce::Graphics& g, const juce::String& text, juce::Rectan
 {
     if (! visible (g, area))
         return;
-    g.setFont (fontSource (size * 1.15f));
+    const auto face = fontSource (size * 1.15f);
+    g.setFont (face);
     g.setColour (colour);
-    g.drawText (text, area, justification, true);
+    layouts->draw (g, face, text, area, justification);
 }
 
 juce::StringArray ScreenText::wrap (const juce::String& text, float width, float size) const
@@ -73,10 +74,15 @@ float ScreenText::titleWidth() { return std::max ((float) kl24::screen::data.get
 void ScreenText::title (juce::Graphics& g, const juce::String& text, float width) const
 {
     const auto data = kl24::screen::data.toFloat();
-    g.setFont (titleFont());
-    g.setColour (kl24::screen::ink);
     width = width < 0.0f ? titleWidth() : std::min (width, titleWidth());
-    g.drawText (text, juce::Rectangle<float> (data.getX(), data.getY(), width, 14.0f),
-                juce::Justification::centredLeft, true);
+    const juce::Rectangle<float> area (data.getX(), data.getY(), width, 14.0f);
+    // Laying out and drawing the glyphs costs even where the clip hides them: a needle's repaint
+    // would pay for the title on every tick. The margin holds the title font's overhang.
+    if (! g.clipRegionIntersects (area.getSmallestIntegerContainer().expanded (4)))
+        return;
+    const auto face = titleFont();
+    g.setFont (face);
+    g.setColour (kl24::screen::ink);
+    layouts->draw (g, face, text, area, juce::Justification::centredLeft);
 }
 } // namespace kl24::meter

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "editor/meter/ClippedText.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <memory>
 
 namespace kl24::meter
 {
@@ -49,5 +52,6 @@ public:
 
 private:
     FontSource fontSource;
+    std::shared_ptr<ClippedText> layouts = std::make_shared<ClippedText>(); // kept layouts, shared by copies
 };
 } // namespace kl24::meter

@@ -1,0 +1,49 @@
+#include "editor/meter/ClippedText.h"
+
+#include <tuple>
+
+namespace kl24::meter
+{
+bool ClippedText::Key::operator< (const Key& other) const noexcept
+{
+    return std::tie (fontHeight, width, height, justification, text)
+           < std::tie (other.fontHeight, other.width, other.height, other.justification, other.text);
+}
+
+void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                        juce::Justification justification)
+{
+    // drawText's own test, so that a text is drawn exactly when drawText would draw it.
+    if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+        return;
+
+    Key key { text, font.getHeight(), area.getWidth(), area.getHeight(), justification.getFlags() };
+    auto found = layouts.find (key);
+    if (found == layouts.end())
+    {
+        if (layouts.size() >= capacity)
+            layouts.clear();
+        juce::GlyphArrangement arrangement;
+        arrangement.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
+        arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), 0.0f, 0.0f, area.getWidth(), area.getHeight(), justification);
+        found = layouts.emplace (std::move (key), std::move (arrangement)).first;
+    }
+    auto& arrangement = found->second;
+
+    // A glyph's outline may reach past its advance box; the margin holds any face's overhang.
+    const auto clip = g.getClipBounds().toFloat() - area.getPosition();
+    const float margin = font.getHeight() * 0.25f + 2.0f;
+    const auto origin = juce::AffineTransform::translation (area.getX(), area.getY());
+
+    // Glyph by glyph, as the software renderer draws a run of them; the context keeps its font.
+    auto& context = g.getInternalContext();
+    context.saveState();
+    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+    {
+        const auto& glyph = arrangement.getGlyph (i);
+        if (! glyph.isWhitespace() && glyph.getBounds().expanded (margin).intersects (clip))
+            glyph.draw (g, origin);
+    }
+    context.restoreState();
+}
+} // namespace kl24::meter

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <map>
+
+namespace kl24::meter
+{
+/** Lines of text laid out as `juce::Graphics::drawText` lays them out, kept between paints, and drawn
+    only where their glyphs meet the clip: the same pixels, without a glyph-cache look-up (and its font
+    comparison) for every glyph the clip hides. One face per instance; message thread only. */
+class ClippedText
+{
+public:
+    /** Draws as `g.setFont (font); g.drawText (text, area, justification, true)` would. */
+    void draw (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+               juce::Justification justification);
+
+    /** The number of layouts kept. */
+    size_t size() const noexcept { return layouts.size(); }
+
+    /** The most layouts kept; past it they are all laid out again (readouts change their text). */
+    static constexpr size_t capacity = 256;
+
+private:
+    struct Key
+    {
+        juce::String text;
+        float fontHeight, width, height;
+        int justification;
+
+        bool operator< (const Key& other) const noexcept;
+    };
+
+    std::map<Key, juce::GlyphArrangement> layouts;
+};
+} // namespace kl24::meter
