@@ -52,6 +52,16 @@ struct Rig
         processor.processBlock (buffer, midi);
     }
 
+    /** Plays and ticks for a number of ticks, so that the displays are live. */
+    void playFor (int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            play();
+            tick ((i & 1) == 1);
+        }
+    }
+
     /** The meter steps of one 60 Hz tick; every other one includes the 30 Hz half. */
     juce::RectangleList<int> tick (bool halfRate)
     {
@@ -130,11 +140,7 @@ void needleRepaint (benchmark::State& state)
 {
     const float scale = static_cast<float> (state.range (0)) / 100.0f;
     Rig rig;
-    for (int i = 0; i < 60; ++i)
-    {
-        rig.play();
-        rig.tick ((i & 1) == 1);
-    }
+    rig.playFor (60);
     auto image = editorImage (scale);
     const auto v = kl24::meter::vuFace();
     const float angle = kl24::meter::needleAngleFor (0.0f);
@@ -149,11 +155,7 @@ void meterPageFull (benchmark::State& state)
 {
     const float scale = static_cast<float> (state.range (0)) / 100.0f;
     Rig rig;
-    for (int i = 0; i < 60; ++i)
-    {
-        rig.play();
-        rig.tick ((i & 1) == 1);
-    }
+    rig.playFor (60);
     auto image = editorImage (scale);
     for (auto _ : state)
         paintArea (rig, image, juce::RectangleList<int> (kl24::screen::area), scale);
@@ -166,11 +168,7 @@ void sidechainPageFull (benchmark::State& state)
     const float scale = static_cast<float> (state.range (0)) / 100.0f;
     Rig rig;
     rig.page = 2;
-    for (int i = 0; i < 300; ++i)
-    {
-        rig.play();
-        rig.tick ((i & 1) == 1);
-    }
+    rig.playFor (300);
     auto image = editorImage (scale);
     for (auto _ : state)
         paintArea (rig, image, juce::RectangleList<int> (kl24::screen::area), scale);
@@ -182,11 +180,7 @@ void peakMeters (benchmark::State& state)
 {
     const float scale = static_cast<float> (state.range (0)) / 100.0f;
     Rig rig;
-    for (int i = 0; i < 30; ++i)
-    {
-        rig.play();
-        rig.tick ((i & 1) == 1);
-    }
+    rig.playFor (30);
     auto image = editorImage (scale);
     juce::RectangleList<int> both;
     both.add ({ 987, 222, 21, 77 });

@@ -211,6 +211,9 @@ private:
     /** What the sample loops do to the state, the readouts and the telemetry over a block of silence
         met at rest, without running them; the block itself already holds the output. */
     void processSilence (int nch, int numSamples, bool historyOn, bool scopeOn) noexcept;
+    /** Pushes a run's largest envelope through the meter's delay and sets the gain-reduction readout,
+        with the share of the wet signal A. */
+    void meterReductionRun (const double (&envelopes)[maxChannels][sampleSteps::steadyLength], int nch, int count, double A) noexcept;
     /** Runs the air shelf and the writes of the held samples from the given one on, and empties it. */
     template <typename Sample>
     void releaseHeld (HeldOutput<Sample>& held, int from) noexcept;

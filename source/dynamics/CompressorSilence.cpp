@@ -126,14 +126,7 @@ void Compressor::processSilence (int nch, int numSamples, bool historyOn, bool s
             for (int i = 0; i < count; ++i)
                 driveStage.process (0.0, 0, driveNow, preGain, warmthNow);
 
-        double largest[steadyLength], delayed[steadyLength];
-        for (int i = 0; i < count; ++i)
-            largest[i] = nch == 2 ? std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i]) : std::max (0.0, envelopes[0][i]);
-        reductionDelay.pushRun (largest, delayed, count);
-        const double D = delayed[count - 1];
-        gainReductionDb = isExactly (A, 0.0)   ? 0.0
-                          : isExactly (A, 1.0) ? D
-                                               : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
+        meterReductionRun (envelopes, nch, count, A);
     }
 
     if (historyOn)

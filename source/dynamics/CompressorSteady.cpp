@@ -527,6 +527,11 @@ KL24_STEADY_CLONES void
                             { shownDifference[0], shownDifference[1] }, shownColoured, nch, count);
     }
 
+    meterReductionRun (envelopes, nch, count, A);
+}
+
+void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][steadyLength], int nch, int count, double A) noexcept
+{
     double largest[steadyLength], delayed[steadyLength];
     for (int i = 0; i < count; ++i)
         largest[i] = nch == 2 ? std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i]) : std::max (0.0, envelopes[0][i]);
