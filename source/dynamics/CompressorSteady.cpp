@@ -1,5 +1,8 @@
 #include "dynamics/Compressor.h"
 
+// The input steps pass 256-bit vectors only between functions that are inlined into one another.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dynamics/Exactly.h"
 #include "dynamics/FastMath.h"
 #include "dynamics/InputRun.h"
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace tolvane::dynamics
@@ -43,17 +47,52 @@ template <typename InputSteps>
     InputSteps steps = given;
     typename InputSteps::Copies copies;
     steps.useCopies (copies);
+    steps.prepare (0, count);
     for (int i = 0; i < count; ++i)
         steps.step (i);
     steps.finish (count);
     given.state = steps.state;
 }
 
+/** The gain computer over a run: each x, the log10 of a detector level, becomes the dB of gain
+    reduction, as detectorSteps::gainReduction gives it. It does not wait for the sample before, so
+    it runs four samples per vector, ahead of the envelope's recursion; the knee's three branches
+    are all computed and one chosen, so that the choice costs no mispredicted branch. */
+[[gnu::always_inline]] inline void gainReductionRun (const detectorSteps::Settings& s, double* x, int count) noexcept
+{
+    using lanes::Quad;
+    auto all = [] (double v) { return Quad { v, v, v, v }; };
+    const Quad threshold = all (s.threshold), slope = all (s.slope), zero {};
+    const double half = s.knee / 2.0;
+    const Quad plusHalf = all (half), minusHalf = all (-half), twiceKnee = all (2.0 * s.knee);
+    const bool kneeless = s.knee <= 0.0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Quad overshoot;
+        std::memcpy (&overshoot, x + i, sizeof overshoot);
+        overshoot = 20.0 * overshoot - threshold;
+        Quad reduction;
+        if (kneeless)
+        {
+            reduction = slope * lanes::select (overshoot < zero, zero, overshoot);
+        }
+        else
+        {
+            const Quad inKnee = slope * (overshoot + plusHalf) * (overshoot + plusHalf) / twiceKnee;
+            reduction = lanes::select (overshoot <= minusHalf, zero, lanes::select (overshoot >= plusHalf, slope * overshoot, inKnee));
+        }
+        std::memcpy (x + i, &reduction, sizeof reduction);
+    }
+    for (; i < count; ++i)
+        x[i] = detectorSteps::gainReduction (s, 20.0 * x[i] - s.threshold);
+}
+
 /** Gain computer, adaptive release and envelope of one channel, one sample at a time. */
 struct EnvelopeSteps
 {
     const detectorSteps::Settings* settings;
-    const double* levelLogs;
+    const double* targets; // dB of gain reduction
     double makeup;
     double* envelopes;
     double* gains; // exponents of ten until exp10Block
@@ -71,8 +110,7 @@ struct EnvelopeSteps
 
     [[gnu::always_inline]] void step (int i) noexcept
     {
-        const double target = detectorSteps::gainReduction (*settings, 20.0 * levelLogs[i] - settings->threshold);
-        detectorSteps::followEnvelope (*settings, target, average, envelope);
+        detectorSteps::followEnvelope (*settings, targets[i], average, envelope);
         envelopes[i] = envelope;
         gains[i] = (makeup - envelope) / 20.0;
     }
@@ -86,6 +124,7 @@ struct NothingBeside
     {
     };
     [[gnu::always_inline]] void useCopies (Copies&) noexcept {}
+    [[gnu::always_inline]] void prepare (int, int) noexcept {}
     [[gnu::always_inline]] void step (int) noexcept {}
     [[gnu::always_inline]] void finish (int) noexcept {}
 };
@@ -165,6 +204,7 @@ template <typename Held, typename Beside>
     envelope.useCopies (envelopeCopies);
     held.useCopies (heldCopies);
     beside.useCopies (besideCopies);
+    beside.prepare (from, to);
     for (int i = from; i < to; ++i)
     {
         beside.step (i);
@@ -350,6 +390,7 @@ KL24_STEADY_CLONES void
                 detectorMaximum = detMax;
             }
             fastmath::log10Block (r, r, count);
+            gainReductionRun (settings, r, count);
 
             EnvelopeSteps envelopeSteps { &settings, r, makeupNow, envelopes[c], gains[c], s.adaptiveAverage, s.envelope };
             int i = 0;
@@ -393,8 +434,7 @@ KL24_STEADY_CLONES void
             }
             double average = envelopeSteps.average, envelope = envelopeSteps.envelope;
             auto envelopeStep = [&] (int j) {
-                const double target = detectorSteps::gainReduction (settings, 20.0 * r[j] - settings.threshold);
-                detectorSteps::followEnvelope (settings, target, average, envelope);
+                detectorSteps::followEnvelope (settings, r[j], average, envelope);
                 envelopes[c][j] = envelope;
                 gains[c][j] = (makeupNow - envelope) / 20.0;
             };

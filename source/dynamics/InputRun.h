@@ -35,5 +35,7 @@ struct InputRun
     double external[channels][sampleSteps::steadyLength];           // the external key after its filters
     double externalLevel[sampleSteps::steadyLength];                // while the external key is blended in
     double levels[sampleSteps::steadyLength];                       // the single detector's levels, floored
+    double power[channels][sampleSteps::steadyLength];              // the key's powers, in the plain case
+    double keyPeak[sampleSteps::steadyLength];                      // the linked key's level, in the plain case
 };
 } // namespace tolvane::dynamics

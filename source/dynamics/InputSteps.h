@@ -7,6 +7,8 @@
 #include "dynamics/SidechainHighPass.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 /** The steady loop's input stage, one sample at a time: both channels side by side in the lanes of a
     pair. Each kind of step holds its state as values of its own, so that a loop working on a copy
@@ -22,11 +24,57 @@ struct Settings
     bool internalOnly, listening;
 };
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+/** Four samples of one channel as readSample reads each: finite and within plus or minus 1000000. */
+[[gnu::always_inline]] inline lanes::Quad readSamples (lanes::Quad x) noexcept
+{
+    using lanes::Quad;
+    constexpr double L = sampleSteps::sampleLimit;
+    const Quad limit { L, L, L, L };
+    // as std::clamp: the lower bound, else the upper bound, else the value
+    const Quad clamped = lanes::select (x < -limit, -limit, lanes::select (limit < x, limit, x));
+    const auto finite = lanes::absolute (x) <= std::numeric_limits<double>::max();
+    return lanes::select (finite, clamped, Quad {});
+}
+
+/** std::max lane by lane: b where a < b, else a. */
+[[gnu::always_inline]] inline lanes::Quad largerOf (lanes::Quad a, lanes::Quad b) noexcept { return lanes::select (a < b, b, a); }
+
+/** Four samples from a host buffer, from i on; past count, zeros. */
+template <typename Sample>
+[[gnu::always_inline]] inline void loadAt (const Sample* x, int i, int count, lanes::Quad& q) noexcept
+{
+    if (i + 4 <= count)
+    {
+        q = lanes::Quad { static_cast<double> (x[i]), static_cast<double> (x[i + 1]), static_cast<double> (x[i + 2]),
+                          static_cast<double> (x[i + 3]) };
+        return;
+    }
+    q = lanes::Quad {};
+    for (int k = 0; i + k < count; ++k)
+        q[k] = static_cast<double> (x[i + k]);
+}
+
+/** Stores four values from i on, those before count only. */
+[[gnu::always_inline]] inline void storeAt (double* to, int i, int count, lanes::Quad q) noexcept
+{
+    if (i + 4 <= count)
+        std::memcpy (to + i, &q, sizeof q);
+    else
+        for (int k = 0; i + k < count; ++k)
+            to[i + k] = q[k];
+}
+#pragma GCC diagnostic pop
+
 /** The plain case: the internal key, fully linked, one detector and no listening, the usual one.
     It leaves out the steps that would give their input back unchanged; every value is the same bits
     as in Mixed. bare: the key's filter off and no RMS share in the detector's level, the default
     settings. Then the key is the trimmed input: the filter tracks it, and its slope blend gives it
-    back unchanged, the same magnitude whatever the blend's sign of zero. */
+    back unchanged, the same magnitude whatever the blend's sign of zero. The bare case computes
+    what does not wait for the sample before (reading, trimming, the key's levels and powers, the
+    input peak and the key's maximum) over the whole stretch first, four samples per vector
+    (prepare); its steps then follow only the mean squares and the detector's level. */
 template <typename Sample, bool bare>
 struct Plain
 {
@@ -51,10 +99,65 @@ struct Plain
         detector = &copies.detector;
     }
 
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+    /** Before the steps from sample from to sample to. */
+    [[gnu::always_inline]] void prepare (int from, int to) noexcept
+    {
+        if constexpr (bare)
+        {
+            using lanes::Quad;
+            const double tg = in->trim, sg = in->keyGain;
+            Quad peak0 {}, peak1 {}, keyMaximum {};
+            for (int i = from; i < to; i += 4)
+            {
+                Quad x0, x1;
+                loadAt (left, i, to, x0);
+                loadAt (right, i, to, x1);
+                const Quad dry0 = readSamples (x0), dry1 = readSamples (x1);
+                const Quad trimmed0 = dry0 * tg, trimmed1 = dry1 * tg;
+                const Quad level0 = lanes::absolute (trimmed0), level1 = lanes::absolute (trimmed1);
+                peak0 = largerOf (peak0, level0);
+                peak1 = largerOf (peak1, level1);
+                // largerLane on each sample's pair
+                const Quad Li = largerOf (largerOf (Quad {}, level0), level1);
+                const Quad keyPeak = Li * sg;
+                keyMaximum = largerOf (keyMaximum, keyPeak);
+                const Quad scaled0 = level0 * sg, scaled1 = level1 * sg;
+                storeAt (run->dry[0], i, to, dry0);
+                storeAt (run->dry[1], i, to, dry1);
+                storeAt (run->trimmed[0], i, to, trimmed0);
+                storeAt (run->trimmed[1], i, to, trimmed1);
+                storeAt (run->power[0], i, to, scaled0 * scaled0);
+                storeAt (run->power[1], i, to, scaled1 * scaled1);
+                storeAt (run->keyPeak, i, to, keyPeak);
+            }
+            // Maxima in any order are the same value: every one is finite and at least +0.
+            for (int k = 0; k < 4; ++k)
+            {
+                state.peak = sampleSteps::larger (state.peak, lanes::Pair { peak0[k], peak1[k] });
+                state.keyMaximum = std::max (state.keyMaximum, keyMaximum[k]);
+            }
+        }
+    }
+#pragma GCC diagnostic pop
+
     [[gnu::always_inline]] void step (int i) noexcept
     {
         using namespace sampleSteps;
         using lanes::Pair;
+        if constexpr (bare)
+        {
+            const Pair power { run->power[0][i], run->power[1][i] };
+            Pair ms = power + (state.meanSquare - power) * in->meanSquareCoefficient;
+            state.meanSquare = floored (ms, stateFloor);
+            // Without an RMS share the detector does not read the mean squares.
+            const double detected = detectorSteps::followLevel<true> (*detector, run->keyPeak[i], 0.0, state.peakHold,
+                                                                      state.holdCounter);
+            state.levelMaximum = std::max (state.levelMaximum, detected);
+            run->levels[i] = std::max (detected, levelFloor);
+            return;
+        }
         const double sg = in->keyGain;
         const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
         const Pair trimmed = dry * in->trim;
@@ -159,6 +262,7 @@ struct Mixed
         }
     }
 
+    [[gnu::always_inline]] void prepare (int, int) noexcept {}
     [[gnu::always_inline]] void finish (int) noexcept {}
 };
 
