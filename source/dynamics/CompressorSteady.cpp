@@ -370,11 +370,8 @@ KL24_STEADY_CLONES void
         for (int c = 0; c < computed; ++c)
         {
             auto& s = channelState[static_cast<std::size_t> (c)].detector;
-            if (singleDetector)
-            {
-                std::copy (run.levels, run.levels + count, r);
-            }
-            else
+            const double* levels = run.levels; // with one detector, its levels came with the input
+            if (! singleDetector)
             {
                 double peakHold = s.peakHold, detMax = detectorMaximum;
                 int holdCounter = s.holdCounter;
@@ -388,8 +385,9 @@ KL24_STEADY_CLONES void
                 s.peakHold = peakHold;
                 s.holdCounter = holdCounter;
                 detectorMaximum = detMax;
+                levels = r;
             }
-            fastmath::log10Block (r, r, count);
+            fastmath::log10Block (levels, r, count);
             gainReductionRun (settings, r, count);
 
             EnvelopeSteps envelopeSteps { &settings, r, makeupNow, envelopes[c], gains[c], s.adaptiveAverage, s.envelope };
@@ -545,11 +543,12 @@ KL24_STEADY_CLONES void
         if (plainOutput)
         {
             // Held until the next run's envelope (or the end of the block): see HeldOutput.
-            for (int i = 0; i < count; ++i)
+            // Channel by channel, so that the loops run four samples per vector.
+            for (int c = 0; c < 2; ++c)
             {
-                const Pair y = (Pair { clean[0][i], clean[second][i] } + Pair { deviation[0][i], deviation[second][i] }) * compensation;
-                held.y[0][i] = y[0];
-                held.y[1][i] = y[1];
+                const int from = c == 0 ? 0 : second;
+                for (int i = 0; i < count; ++i)
+                    held.y[c][i] = (clean[from][i] + deviation[from][i]) * compensation;
             }
             held.count = count;
             held.left = left;
