@@ -207,8 +207,8 @@ template <typename Held, typename Beside>
     beside.prepare (from, to);
     for (int i = from; i < to; ++i)
     {
-        beside.step (i);
         envelope.step (i);
+        beside.step (i);
         held.step (i);
     }
     beside.finish (to);
