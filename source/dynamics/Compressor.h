@@ -206,6 +206,9 @@ private:
     template <typename Sample>
     void processSteadyRest (Sample* const* channels, int nch, int first, int length, const Sample* const* sidechain, int nsc,
                             bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept;
+    /** One run of count samples (at most steadyLength) from sample first, while no ramp is in flight.
+        Its input stage is in run unless run is empty; when nextCount samples follow in the block, their
+        input stage goes into ahead while this run is in its envelope. */
     template <typename Sample>
     void processSteady (Sample* const* channels, int nch, int first, int count, int nextCount, const Sample* const* sidechain,
                         int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,

@@ -15,7 +15,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <type_traits>
 
 namespace tolvane::dynamics
 {
@@ -88,7 +87,8 @@ template <typename InputSteps>
         x[i] = detectorSteps::gainReduction (s, 20.0 * x[i] - s.threshold);
 }
 
-/** Gain computer, adaptive release and envelope of one channel, one sample at a time. */
+/** Adaptive release and envelope of one channel towards the gain computer's targets, one sample at
+    a time. */
 struct EnvelopeSteps
 {
     const detectorSteps::Settings* settings;
@@ -128,6 +128,7 @@ struct NothingBeside
     [[gnu::always_inline]] void step (int) noexcept {}
     [[gnu::always_inline]] void finish (int) noexcept {}
 };
+
 // One sample of plain output: the air shelf on both lanes, the output gain and the write. The
 // right channel is written first: for a mono signal both pointers are the left one and lane 0 wins.
 template <typename Sample>
@@ -663,10 +664,6 @@ template void Compressor::processSteadyRest<float> (float* const*, int, int, int
                                                      double&) noexcept;
 template void Compressor::processSteadyRest<double> (double* const*, int, int, int, const double* const*, int, bool, bool,
                                                       double&, double&) noexcept;
-template void Compressor::processSteady<float> (float* const*, int, int, int, int, const float* const*, int, bool, bool, double&,
-                                                 double&, HeldOutput<float>&, InputRun&, InputRun&) noexcept;
-template void Compressor::processSteady<double> (double* const*, int, int, int, int, const double* const*, int, bool, bool,
-                                                  double&, double&, HeldOutput<double>&, InputRun&, InputRun&) noexcept;
 template void Compressor::releaseHeld<float> (HeldOutput<float>&, int) noexcept;
 template void Compressor::releaseHeld<double> (HeldOutput<double>&, int) noexcept;
 } // namespace tolvane::dynamics
