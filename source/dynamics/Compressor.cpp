@@ -233,27 +233,18 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
         return;
     }
 
-    HeldOutput<Sample> held;
     for (int n = 0; n < numSamples; ++n)
     {
-        if (rampSamplesLeft > 0)
+        if (rampSamplesLeft == 0)
         {
-            advanceSmoothers();
-            updateDerived (false);
-            --rampSamplesLeft;
+            // No ramp in flight: every smoothed value holds for the rest of the block (ramps begin
+            // only between blocks).
+            processSteadyRest (channels, nch, n, numSamples - n, sidechain, nsc, historyOn, scopeOn, keyMaximum, detectorMaximum);
+            break;
         }
-        else
-        {
-            // No ramp in flight: every smoothed value holds for the rest of the block.
-            const int count = std::min (numSamples - n, steadyLength);
-            processSteady (channels, nch, n, count, sidechain, nsc, historyOn, scopeOn, keyMaximum, detectorMaximum, held);
-            // Ramps begin only between blocks, so the samples after a steady run are steady too; a
-            // sample of the loop below must never come before a held run's output.
-            if (rampSamplesLeft > 0 && held.count > 0)
-                releaseHeld (held, 0);
-            n += count - 1;
-            continue;
-        }
+        advanceSmoothers();
+        updateDerived (false);
+        --rampSamplesLeft;
 
         const double sg = derived.sidechainGain;
         const double E = value (external);
@@ -394,9 +385,6 @@ void Compressor::processBlock (Sample* const* channels, int numChannels, int num
                                                : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
         keyMaximum = std::max (keyMaximum, Lk * sg);
     }
-
-    if (held.count > 0)
-        releaseHeld (held, 0);
 
     keyLevelDb = gainToDecibels (keyMaximum);
     detectorLevelDb = gainToDecibels (detectorMaximum);

@@ -10,6 +10,7 @@
 #include "dynamics/Exactly.h"
 #include "dynamics/FastMath.h"
 #include "dynamics/HeldOutput.h"
+#include "dynamics/InputRun.h"
 #include "dynamics/LinearSmoother.h"
 #include "dynamics/ScopeCapture.h"
 #include "dynamics/ScopeTelemetry.h"
@@ -200,10 +201,18 @@ private:
     template <typename Sample>
     void processBlock (Sample* const* channels, int numChannels, int numSamples,
                        const Sample* const* sidechain, int numSidechainChannels) noexcept;
+    /** The rest of a block, from sample first on, while no ramp is in flight: runs of up to
+        steadyLength samples through processSteady. */
     template <typename Sample>
-    void processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
-                        bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,
-                        HeldOutput<Sample>& held) noexcept;
+    void processSteadyRest (Sample* const* channels, int nch, int first, int length, const Sample* const* sidechain, int nsc,
+                            bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept;
+    /** One run of count samples (at most steadyLength) from sample first, while no ramp is in flight.
+        Its input stage is in run unless run is empty; when nextCount samples follow in the block, their
+        input stage goes into ahead while this run is in its envelope. */
+    template <typename Sample>
+    void processSteady (Sample* const* channels, int nch, int first, int count, int nextCount, const Sample* const* sidechain,
+                        int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,
+                        HeldOutput<Sample>& held, InputRun& run, InputRun& ahead) noexcept;
     /** True when every sample of the block (and of the key) is +0.0 and the state is such that the
         sample loops would write +0.0 throughout: see processSilence. */
     template <typename Sample>

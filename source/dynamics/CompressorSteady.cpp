@@ -1,14 +1,20 @@
 #include "dynamics/Compressor.h"
 
+// The input steps pass 256-bit vectors only between functions that are inlined into one another.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include "dynamics/Exactly.h"
 #include "dynamics/FastMath.h"
+#include "dynamics/InputRun.h"
+#include "dynamics/InputSteps.h"
 #include "dynamics/SafetyClip.h"
 #include "dynamics/SampleSteps.h"
 #include "dynamics/TelemetryRun.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <type_traits>
+#include <cstring>
 
 namespace tolvane::dynamics
 {
@@ -29,166 +35,99 @@ using namespace sampleSteps;
 
 namespace
 {
-// The input loop's state, carried from pass to pass.
-struct InputState
-{
-    lanes::Pair s1, s2, peak, meanSquare;
-    double keyMaximum, peakHold, levelMaximum;
-    int holdCounter;
-};
-
-// What the input loop reads besides the host's samples and the detector's settings.
-struct InputSettings
-{
-    double trim, keyGain, highPassGain, slope12, meanSquareCoefficient, external, link;
-    bool internalOnly, linked, listening, singleDetector;
-};
-
-// Where the input loop writes, steadyLength values per channel.
-struct InputArrays
-{
-    double (*dry)[steadyLength];
-    double (*trimmed)[steadyLength];
-    double (*key)[steadyLength];
-    double (*detectorPeak)[steadyLength];
-    double (*detectorMeanSquare)[steadyLength];
-    double* levels;
-    const double* externalLevel;
-};
-
-// The input loops are functions of their own, so that their few values stay in registers: inside
+// The loops below are functions of their own, so that their few values stay in registers: inside
 // processSteady the compiler kept states and constants in memory, loaded and stored every sample.
+// Each works on copies of its steps and hands back what they carry on.
 
-// Input, keys and mean squares in the plain case: the internal key, fully linked, one detector
-// and no listening, the usual one. It leaves out the steps that would give their input back
-// unchanged; every value is the same bits as in input below.
-template <typename Sample>
-[[gnu::noinline]] KL24_STEADY_CLONES void plainInput (const Sample* left, const Sample* right, int count, const InputSettings& in,
-                                                      const detectorSteps::Settings& settings, InputState& state,
-                                                      const InputArrays& out) noexcept
+/** The input stage over count samples. */
+template <typename InputSteps>
+[[gnu::noinline]] KL24_STEADY_CLONES void inputLoop (InputSteps& given, int count) noexcept
 {
-    using lanes::Pair;
-    const double tg = in.trim, sg = in.keyGain, g = in.highPassGain, S = in.slope12, msCoefficient = in.meanSquareCoefficient;
-    double (*const d)[steadyLength] = out.dry;
-    double (*const t)[steadyLength] = out.trimmed;
-    double* const levels = out.levels;
-    Pair s1 = state.s1, s2 = state.s2, peak = state.peak, ms = state.meanSquare;
-    double keyMax = state.keyMaximum, peakHold = state.peakHold, levelMax = state.levelMaximum;
-    int holdCounter = state.holdCounter;
-    // Bare: the key's filter off and no RMS share in the detector's level, the default settings.
-    // Then the key is the trimmed input: the filter tracks it, and its slope blend gives it back
-    // unchanged, the same magnitude whatever the blend's sign of zero.
-    auto loop = [&] (auto bareCase) __attribute__ ((always_inline)) {
-        constexpr bool bare = decltype (bareCase)::value;
-        for (int i = 0; i < count; ++i)
-        {
-            const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
-            const Pair trimmed = dry * tg;
-            peak = larger (peak, lanes::absolute (trimmed));
-            const Pair key = bare ? trimmed : SidechainHighPass::step (trimmed, s1, s2, g, S);
-            const Pair keyLevel = lanes::absolute (key);
-            const double Li = largerLane (keyLevel);
-            keyMax = std::max (keyMax, Li * sg);
-
-            const Pair level = keyLevel * sg;
-            const Pair power = level * level;
-            ms = power + (ms - power) * msCoefficient;
-            ms = floored (ms, stateFloor);
-            const double msMax = largerLane (ms);
-            for (int c = 0; c < 2; ++c)
-            {
-                d[c][i] = dry[c];
-                t[c][i] = trimmed[c];
-            }
-            const double detected = detectorSteps::followLevel<bare> (settings, Li * sg, msMax, peakHold, holdCounter);
-            levelMax = std::max (levelMax, detected);
-            levels[i] = std::max (detected, levelFloor);
-        }
-        if (bare && count > 0)
-            s1 = s2 = Pair { t[0][count - 1], t[1][count - 1] };
-    };
-    if (! (g > 0.0) && isExactly (settings.rmsShare, 0.0))
-        loop (std::true_type {});
-    else
-        loop (std::false_type {});
-    state = { s1, s2, peak, ms, keyMax, peakHold, levelMax, holdCounter };
+    InputSteps steps = given;
+    typename InputSteps::Copies copies;
+    steps.useCopies (copies);
+    steps.prepare (0, count);
+    for (int i = 0; i < count; ++i)
+        steps.step (i);
+    steps.finish (count);
+    given.state = steps.state;
 }
 
-// Input, keys and mean squares in every other case: an external key blended in, a partial link,
-// two detectors or a key that is heard.
-template <typename Sample>
-[[gnu::noinline]] KL24_STEADY_CLONES void input (const Sample* left, const Sample* right, int count, const InputSettings& in,
-                                                 const detectorSteps::Settings& settings, InputState& state,
-                                                 const InputArrays& out) noexcept
+/** The gain computer over a run: each x, the log10 of a detector level, becomes the dB of gain
+    reduction, as detectorSteps::gainReduction gives it. It does not wait for the sample before, so
+    it runs four samples per vector, ahead of the envelope's recursion; the knee's three branches
+    are all computed and one chosen, so that the choice costs no mispredicted branch. */
+[[gnu::always_inline]] inline void gainReductionRun (const detectorSteps::Settings& s, double* x, int count) noexcept
 {
-    using lanes::Pair;
-    const double tg = in.trim, sg = in.keyGain, g = in.highPassGain, S = in.slope12, msCoefficient = in.meanSquareCoefficient;
-    const double E = in.external, linkAmount = in.link;
-    const bool internalOnly = in.internalOnly, linked = in.linked, listening = in.listening, singleDetector = in.singleDetector;
-    double (*const d)[steadyLength] = out.dry;
-    double (*const t)[steadyLength] = out.trimmed;
-    double (*const k)[steadyLength] = out.key;
-    double (*const pk)[steadyLength] = out.detectorPeak;
-    double (*const linkedMs)[steadyLength] = out.detectorMeanSquare;
-    double* const levels = out.levels;
-    const double* const externalLevel = out.externalLevel;
-    Pair s1 = state.s1, s2 = state.s2, peak = state.peak, ms = state.meanSquare;
-    double keyMax = state.keyMaximum, peakHold = state.peakHold, levelMax = state.levelMaximum;
-    int holdCounter = state.holdCounter;
-    // The link and the detector's place decided once, not every sample: two detectors after this
-    // loop take their inputs from it, one is followed in it.
-    auto loop = [&] (auto singleCase, auto linkedCase) __attribute__ ((always_inline)) {
-        constexpr bool single = decltype (singleCase)::value;
-        constexpr bool fullyLinked = decltype (linkedCase)::value;
-        for (int i = 0; i < count; ++i)
+    using lanes::Quad;
+    auto all = [] (double v) { return Quad { v, v, v, v }; };
+    const Quad threshold = all (s.threshold), slope = all (s.slope), zero {};
+    const double half = s.knee / 2.0;
+    const Quad plusHalf = all (half), minusHalf = all (-half), twiceKnee = all (2.0 * s.knee);
+    const bool kneeless = s.knee <= 0.0;
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Quad overshoot;
+        std::memcpy (&overshoot, x + i, sizeof overshoot);
+        overshoot = 20.0 * overshoot - threshold;
+        Quad reduction;
+        if (kneeless)
         {
-            const Pair dry = readSample (Pair { static_cast<double> (left[i]), static_cast<double> (right[i]) });
-            const Pair trimmed = dry * tg;
-            peak = larger (peak, lanes::absolute (trimmed));
-            const Pair key = SidechainHighPass::step (trimmed, s1, s2, g, S);
-            const Pair keyLevel = lanes::absolute (key);
-            const double Li = largerLane (keyLevel);
-            const double Le = internalOnly ? 0.0 : externalLevel[i];
-            keyMax = std::max (keyMax, blend (Li, Le, E) * sg);
-
-            const Pair level = blend (keyLevel, Le, E) * sg;
-            const Pair power = level * level;
-            ms = power + (ms - power) * msCoefficient;
-            ms = floored (ms, stateFloor);
-            const double msMax = largerLane (ms);
-
-            const Pair linkedLevel = fullyLinked ? Pair { Li, Li } : keyLevel + (Li - keyLevel) * linkAmount;
-            const Pair detectorPeak = blend (linkedLevel, Le, E) * sg;
-            const Pair detectorMs = fullyLinked ? Pair { msMax, msMax } : ms + (msMax - ms) * linkAmount;
-            // Kept for the later loops: the key only while it is heard, the detector's inputs only
-            // when the detector's level is not followed here.
-            for (int c = 0; c < 2; ++c)
-            {
-                d[c][i] = dry[c];
-                t[c][i] = trimmed[c];
-                if (listening)
-                    k[c][i] = key[c];
-                if constexpr (! single)
-                {
-                    pk[c][i] = detectorPeak[c];
-                    linkedMs[c][i] = detectorMs[c];
-                }
-            }
-            if constexpr (single)
-            {
-                const double detected = detectorSteps::followLevel (settings, detectorPeak[0], detectorMs[0], peakHold, holdCounter);
-                levelMax = std::max (levelMax, detected);
-                levels[i] = std::max (detected, levelFloor);
-            }
+            reduction = slope * lanes::select (overshoot < zero, zero, overshoot);
         }
-    };
-    // One detector only while linked (or mono, where the link changes nothing).
-    if (singleDetector)
-        linked ? loop (std::true_type {}, std::true_type {}) : loop (std::true_type {}, std::false_type {});
-    else
-        linked ? loop (std::false_type {}, std::true_type {}) : loop (std::false_type {}, std::false_type {});
-    state = { s1, s2, peak, ms, keyMax, peakHold, levelMax, holdCounter };
+        else
+        {
+            const Quad inKnee = slope * (overshoot + plusHalf) * (overshoot + plusHalf) / twiceKnee;
+            reduction = lanes::select (overshoot <= minusHalf, zero, lanes::select (overshoot >= plusHalf, slope * overshoot, inKnee));
+        }
+        std::memcpy (x + i, &reduction, sizeof reduction);
+    }
+    for (; i < count; ++i)
+        x[i] = detectorSteps::gainReduction (s, 20.0 * x[i] - s.threshold);
 }
+
+/** Adaptive release and envelope of one channel towards the gain computer's targets, one sample at
+    a time. */
+struct EnvelopeSteps
+{
+    const detectorSteps::Settings* settings;
+    const double* targets; // dB of gain reduction
+    double makeup;
+    double* envelopes;
+    double* gains; // exponents of ten until exp10Block
+    double average, envelope;
+
+    struct Copies
+    {
+        detectorSteps::Settings settings;
+    };
+    [[gnu::always_inline]] void useCopies (Copies& copies) noexcept
+    {
+        copies.settings = *settings;
+        settings = &copies.settings;
+    }
+
+    [[gnu::always_inline]] void step (int i) noexcept
+    {
+        detectorSteps::followEnvelope (*settings, targets[i], average, envelope);
+        envelopes[i] = envelope;
+        gains[i] = (makeup - envelope) / 20.0;
+    }
+};
+
+/** Beside an envelope: nothing. */
+struct NothingBeside
+{
+    InputState state {};
+    struct Copies
+    {
+    };
+    [[gnu::always_inline]] void useCopies (Copies&) noexcept {}
+    [[gnu::always_inline]] void prepare (int, int) noexcept {}
+    [[gnu::always_inline]] void step (int) noexcept {}
+    [[gnu::always_inline]] void finish (int) noexcept {}
+};
 
 // One sample of plain output: the air shelf on both lanes, the output gain and the write. The
 // right channel is written first: for a mono signal both pointers are the left one and lane 0 wins.
@@ -203,13 +142,141 @@ template <typename Sample>
     right[i] = static_cast<Sample> (out[1]);
     left[i] = static_cast<Sample> (out[0]);
 }
+
+/** The air shelf and the writes of a held run, one sample at a time. */
+template <typename Sample>
+struct HeldSteps
+{
+    const AirShelf* shelf;
+    lanes::Pair z1, z2;
+    bool airless;
+    double airAmount, outputGain;
+    const double* y0;
+    const double* y1;
+    Sample* left;
+    Sample* right;
+
+    struct Copies
+    {
+        AirShelf shelf;
+    };
+    [[gnu::always_inline]] void useCopies (Copies& copies) noexcept
+    {
+        copies.shelf = *shelf;
+        shelf = &copies.shelf;
+    }
+
+    /** Hands the shelf's states on to given. */
+    [[gnu::always_inline]] void handBack (HeldSteps& given) const noexcept
+    {
+        given.z1 = z1;
+        given.z2 = z2;
+    }
+
+    [[gnu::always_inline]] void step (int i) noexcept
+    {
+        plainOutputSample (*shelf, lanes::Pair { y0[i], y1[i] }, airless, airAmount, outputGain, z1, z2, left, right, i);
+    }
+};
+
+/** Beside an envelope: no held run. */
+struct NothingHeld
+{
+    struct Copies
+    {
+    };
+    [[gnu::always_inline]] void useCopies (Copies&) noexcept {}
+    [[gnu::always_inline]] void handBack (NothingHeld&) const noexcept {}
+    [[gnu::always_inline]] void step (int) noexcept {}
+};
+
+/** The envelope from sample from to sample to, with a held run's output and the next run's input
+    stage beside it: three recursions, each waiting only for its own previous sample. */
+template <typename Held, typename Beside>
+[[gnu::noinline]] KL24_STEADY_CLONES void envelopeBeside (EnvelopeSteps& envelopeGiven, Held& heldGiven, Beside& besideGiven,
+                                                          int from, int to) noexcept
+{
+    EnvelopeSteps envelope = envelopeGiven;
+    Held held = heldGiven;
+    Beside beside = besideGiven;
+    EnvelopeSteps::Copies envelopeCopies;
+    typename Held::Copies heldCopies;
+    typename Beside::Copies besideCopies;
+    envelope.useCopies (envelopeCopies);
+    held.useCopies (heldCopies);
+    beside.useCopies (besideCopies);
+    beside.prepare (from, to);
+    for (int i = from; i < to; ++i)
+    {
+        envelope.step (i);
+        beside.step (i);
+        held.step (i);
+    }
+    beside.finish (to);
+    envelopeGiven.average = envelope.average;
+    envelopeGiven.envelope = envelope.envelope;
+    held.handBack (heldGiven);
+    besideGiven.state = beside.state;
+}
+
+/** The external key's filters over one run, and its level while it is blended in. A channel without
+    input, or with a run of +0.0 samples, whose filter has come to rest gives exactly +0.0 and stays
+    at rest. Hosts that cannot leave a sidechain bus out (LV2) hand over silence when nothing is
+    connected to it, and then the filters need not run. The filters run whether or not the external
+    key is selected. */
+template <typename Sample>
+void externalKeyRun (std::array<SidechainHighPass, Compressor::maxChannels>& filters, const Sample* const* sidechain, int nsc,
+                     int first, int count, double g, double S, bool internalOnly, InputRun& run) noexcept
+{
+    for (int c = 0; c < Compressor::maxChannels; ++c)
+    {
+        auto& filter = filters[static_cast<std::size_t> (c)];
+        double* const x = run.external[c];
+        if (filter.isAtRest() && (c >= nsc || allPositiveZero (sidechain[c] + first, count)))
+        {
+            std::fill (x, x + count, 0.0);
+            continue;
+        }
+        SidechainHighPass running = filter;
+        for (int i = 0; i < count; ++i)
+            x[i] = running.process (c < nsc ? readSample (static_cast<double> (sidechain[c][first + i])) : 0.0, g, S);
+        filter = running;
+    }
+    // With the internal source selected (E exactly 0) every blend towards the external level gives
+    // the internal one: the level is not needed.
+    if (! internalOnly)
+        for (int i = 0; i < count; ++i)
+            run.externalLevel[i] = std::max (std::abs (run.external[0][i]), std::abs (run.external[1][i]));
+}
 } // namespace
 
 template <typename Sample>
+void Compressor::processSteadyRest (Sample* const* channels, int nch, int first, int length, const Sample* const* sidechain,
+                                    int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
+{
+    HeldOutput<Sample> held;
+    // A run's input stage, and the next one's, computed while the run is in its envelope.
+    InputRun inputRuns[2];
+    int current = 0;
+    const int end = first + length;
+    for (int n = first; n < end; n += steadyLength)
+    {
+        const int count = std::min (end - n, steadyLength);
+        const int nextCount = std::min (end - n - count, steadyLength);
+        processSteady (channels, nch, n, count, nextCount, sidechain, nsc, historyOn, scopeOn, keyMaximum, detectorMaximum, held,
+                       inputRuns[current], inputRuns[1 - current]);
+        inputRuns[current].count = 0;
+        current = 1 - current;
+    }
+    if (held.count > 0)
+        releaseHeld (held, 0);
+}
+
+template <typename Sample>
 KL24_STEADY_CLONES void
-    Compressor::processSteady (Sample* const* channels, int nch, int first, int count, const Sample* const* sidechain, int nsc,
-                               bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,
-                               HeldOutput<Sample>& held) noexcept
+    Compressor::processSteady (Sample* const* channels, int nch, int first, int count, int nextCount, const Sample* const* sidechain,
+                               int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum,
+                               HeldOutput<Sample>& held, InputRun& run, InputRun& ahead) noexcept
 {
     using namespace smoothed;
     // Locals, so that the stores to the host buffers cannot make the compiler reload them.
@@ -218,66 +285,59 @@ KL24_STEADY_CLONES void
     const double E = value (external), S = value (slope12), g = value (highPassGain), linkAmount = value (link);
     const double msCoefficient = rate.meanSquare;
     const bool linked = isExactly (linkAmount, 1.0);
-
-    double d[maxChannels][steadyLength], t[maxChannels][steadyLength], k[maxChannels][steadyLength];
-    double x[maxChannels][steadyLength];
-    double pk[maxChannels][steadyLength], linkedMs[maxChannels][steadyLength];
-
     const auto settings = detectorSettings();
-
-    // One detector serves both channels when they are linked and start from the same state (or
-    // there is one channel): then its level runs in the input loop, beside the mean squares.
-    const bool singleDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
     const bool listening = ! isExactly (value (listen), 0.0);
     const bool telemetryOn = historyOn || scopeOn;
-    double levels[steadyLength]; // the first detector's levels, floored, while singleDetector
-    auto& firstDetector = channelState[0].detector;
-
-    // External key, never trimmed; its filters run whether or not it is selected. A channel without
-    // input, or with a run of +0.0 samples, whose filter has come to rest gives exactly +0.0 and stays
-    // at rest. Hosts that cannot leave a sidechain bus out (LV2) hand over silence when nothing is
-    // connected to it, and then the filters need not run.
-    double externalLevel[steadyLength];
-    for (int c = 0; c < maxChannels; ++c)
-    {
-        auto& filter = externalKey[static_cast<std::size_t> (c)];
-        if (filter.isAtRest() && (c >= nsc || allPositiveZero (sidechain[c] + first, count)))
-        {
-            std::fill (x[c], x[c] + count, 0.0);
-            continue;
-        }
-        SidechainHighPass running = filter;
-        for (int i = 0; i < count; ++i)
-            x[c][i] = running.process (c < nsc ? readSample (static_cast<double> (sidechain[c][first + i])) : 0.0, g, S);
-        filter = running;
-    }
     // With the internal source selected (E exactly 0) every blend towards the external level gives
-    // the internal one: the level is not needed.
+    // the internal one.
     const bool internalOnly = isExactly (E, 0.0);
-    if (! internalOnly)
-        for (int i = 0; i < count; ++i)
-            externalLevel[i] = std::max (std::abs (x[0][i]), std::abs (x[1][i]));
+    const inputSteps::Settings inputSettings { tg, sg, g, S, msCoefficient, E, linkAmount, internalOnly, listening };
+    auto& firstDetector = channelState[0].detector;
+    const int second = nch == 2 ? 1 : 0;
 
-    // Input, keys and mean squares, both channels side by side in the lanes of a pair. A mono
-    // signal runs in both lanes from the same state, so that the stereo maximum of the two lanes is
-    // the mono value; only lane 0 is kept then.
-    {
+    // The input stage's state as the channels hold it now; a mono signal's in both lanes.
+    auto inputStateNow = [&] {
         using lanes::Pair;
-        const int second = nch == 2 ? 1 : 0;
         auto pairOf = [second] (const auto& left, const auto& right) { return Pair { left, second == 1 ? right : left }; };
         const auto& a = channelState[0];
         const auto& b = channelState[1];
-        InputState state { pairOf (a.internalKey.s1, b.internalKey.s1), pairOf (a.internalKey.s2, b.internalKey.s2),
-                           pairOf (a.inputPeak, b.inputPeak), pairOf (a.meanSquare, b.meanSquare),
-                           keyMaximum, firstDetector.peakHold, detectorMaximum, firstDetector.holdCounter };
-        const InputSettings in { tg, sg, g, S, msCoefficient, E, linkAmount, internalOnly, linked, listening, singleDetector };
-        const InputArrays out { d, t, k, pk, linkedMs, levels, externalLevel };
-        const Sample* const left = channels[0] + first;
-        const Sample* const right = channels[second] + first;
-        if (internalOnly && linked && singleDetector && ! listening)
-            plainInput (left, right, count, in, settings, state, out);
-        else
-            input (left, right, count, in, settings, state, out);
+        return InputState { pairOf (a.internalKey.s1, b.internalKey.s1), pairOf (a.internalKey.s2, b.internalKey.s2),
+                            pairOf (a.inputPeak, b.inputPeak), pairOf (a.meanSquare, b.meanSquare),
+                            keyMaximum, firstDetector.peakHold, detectorMaximum, firstDetector.holdCounter };
+    };
+    // Calls use with the input stage's steps for a run from sample from, starting from the channels' state.
+    auto withInputSteps = [&] (InputRun& into, int from, int length, bool singleDetector, auto&& use) {
+        into.count = length;
+        into.singleDetector = singleDetector;
+        inputSteps::withSteps (channels[0] + from, channels[second] + from, inputSettings, linked, singleDetector, settings, into,
+                               inputStateNow(), use);
+    };
+    auto inputRun = [&] (bool singleDetector) {
+        withInputSteps (run, first, count, singleDetector, [&] (auto steps) {
+            inputLoop (steps, count);
+            run.state = steps.state;
+        });
+    };
+
+    // One detector serves both channels when they are linked and start from the same state (or
+    // there is one channel): then its level runs in the input stage, beside the mean squares.
+    const bool oneDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
+    if (run.count == 0)
+    {
+        externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, run);
+        inputRun (oneDetector);
+    }
+    else if (run.singleDetector && ! oneDetector)
+    {
+        // Computed ahead for one detector, whose states then differ: only where they cannot be
+        // compared (never for finite ones). The channels still hold the state the run started from.
+        inputRun (false);
+    }
+    // A run computed ahead for two detectors whose states have become the same gives the same
+    // levels through the detector loop below.
+    const bool singleDetector = run.singleDetector;
+    {
+        const InputState& state = run.state;
         if (singleDetector)
         {
             firstDetector.peakHold = state.peakHold;
@@ -302,7 +362,8 @@ KL24_STEADY_CLONES void
         // Linked channels always see the same input.
         bool shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
         for (int i = 0; shared && ! linked && i < count; ++i)
-            shared = isExactly (pk[0][i], pk[1][i]) && isExactly (linkedMs[0][i], linkedMs[1][i]);
+            shared = isExactly (run.detectorPeak[0][i], run.detectorPeak[1][i])
+                     && isExactly (run.detectorMeanSquare[0][i], run.detectorMeanSquare[1][i]);
         const int computed = shared ? 1 : nch;
 
         const double makeupNow = value (makeup);
@@ -310,35 +371,72 @@ KL24_STEADY_CLONES void
         for (int c = 0; c < computed; ++c)
         {
             auto& s = channelState[static_cast<std::size_t> (c)].detector;
-            if (singleDetector)
-            {
-                std::copy (levels, levels + count, r);
-            }
-            else
+            const double* levels = run.levels; // with one detector, its levels came with the input
+            if (! singleDetector)
             {
                 double peakHold = s.peakHold, detMax = detectorMaximum;
                 int holdCounter = s.holdCounter;
                 for (int i = 0; i < count; ++i)
                 {
-                    const double level = detectorSteps::followLevel (settings, pk[c][i], linkedMs[c][i], peakHold, holdCounter);
+                    const double level = detectorSteps::followLevel (settings, run.detectorPeak[c][i], run.detectorMeanSquare[c][i],
+                                                                     peakHold, holdCounter);
                     detMax = std::max (detMax, level);
                     r[i] = std::max (level, levelFloor);
                 }
                 s.peakHold = peakHold;
                 s.holdCounter = holdCounter;
                 detectorMaximum = detMax;
+                levels = r;
             }
-            fastmath::log10Block (r, r, count);
+            fastmath::log10Block (levels, r, count);
+            gainReductionRun (settings, r, count);
 
-            // Gain computer, adaptive release and envelope.
-            double average = s.adaptiveAverage, envelope = s.envelope;
-            auto envelopeStep = [&] (int i) {
-                const double target = detectorSteps::gainReduction (settings, 20.0 * r[i] - settings.threshold);
-                detectorSteps::followEnvelope (settings, target, average, envelope);
-                envelopes[c][i] = envelope;
-                gains[c][i] = (makeupNow - envelope) / 20.0;
-            };
+            EnvelopeSteps envelopeSteps { &settings, r, makeupNow, envelopes[c], gains[c], s.adaptiveAverage, s.envelope };
             int i = 0;
+            if (c == 0 && nextCount > 0)
+            {
+                // The next run's input stage beside this run's envelope (and the held run's air shelf
+                // and writes): each recursion waits for its own previous sample only, so they fill
+                // each other's waiting time. The next run starts from the state this run's input
+                // left; after this run the channels still share one detector if they do now.
+                using lanes::Pair;
+                const int heldSecond = held.channelCount == 2 ? 1 : 0;
+                auto& airLeft = channelState[0].air;
+                auto& airRight = channelState[static_cast<std::size_t> (heldSecond)].air;
+                HeldSteps<Sample> heldSteps { &airShelf,
+                                              Pair { airLeft.z1, airRight.z1 },
+                                              Pair { airLeft.z2, airRight.z2 },
+                                              isExactly (held.airAmount, 0.0),
+                                              held.airAmount,
+                                              held.outputGain,
+                                              held.y[0],
+                                              held.y[1],
+                                              held.left,
+                                              held.right };
+                const int heldBeside = std::min (held.count, nextCount);
+                externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, ahead);
+                withInputSteps (ahead, first + count, nextCount, nch == 1 || (linked && shared), [&] (auto steps) {
+                    if (heldBeside > 0)
+                    {
+                        envelopeBeside (envelopeSteps, heldSteps, steps, 0, heldBeside);
+                        for (int h = 0; h < held.channelCount; ++h)
+                            channelState[static_cast<std::size_t> (h)].air = { heldSteps.z1[h], heldSteps.z2[h] };
+                    }
+                    if (heldBeside < nextCount)
+                    {
+                        NothingHeld nothing;
+                        envelopeBeside (envelopeSteps, nothing, steps, heldBeside, nextCount);
+                    }
+                    ahead.state = steps.state;
+                });
+                i = nextCount;
+            }
+            double average = envelopeSteps.average, envelope = envelopeSteps.envelope;
+            auto envelopeStep = [&] (int j) {
+                detectorSteps::followEnvelope (settings, r[j], average, envelope);
+                envelopes[c][j] = envelope;
+                gains[c][j] = (makeupNow - envelope) / 20.0;
+            };
             if (c == 0 && held.count > 0)
             {
                 // The held run's air shelf beside this run's envelope: each recursion waits for its
@@ -390,7 +488,7 @@ KL24_STEADY_CLONES void
         double in[maxChannels][steadyLength];
         for (int c = 0; c < nch; ++c)
             for (int i = 0; i < count; ++i)
-                in[c][i] = gains[c][i] * t[c][i];
+                in[c][i] = gains[c][i] * run.trimmed[c][i];
         if (nch == 2)
         {
             driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count, driveNow,
@@ -421,10 +519,9 @@ KL24_STEADY_CLONES void
         for (int c = 0; c < nch; ++c)
         {
             auto& state = channelState[static_cast<std::size_t> (c)];
-            state.dry.pushRun (d[c], dry[c], count);
-            state.trimmed.pushRun (t[c], trimmed[c], count);
+            state.dry.pushRun (run.dry[c], dry[c], count);
+            state.trimmed.pushRun (run.trimmed[c], trimmed[c], count);
         }
-        const int second = nch == 2 ? 1 : 0;
         // A local copy: the stores to the host's buffers below cannot change it, so its coefficients
         // stay in registers instead of being loaded again for every sample.
         const AirShelf shelf = airShelf;
@@ -447,11 +544,12 @@ KL24_STEADY_CLONES void
         if (plainOutput)
         {
             // Held until the next run's envelope (or the end of the block): see HeldOutput.
-            for (int i = 0; i < count; ++i)
+            // Channel by channel, so that the loops run four samples per vector.
+            for (int c = 0; c < 2; ++c)
             {
-                const Pair y = (Pair { clean[0][i], clean[second][i] } + Pair { deviation[0][i], deviation[second][i] }) * compensation;
-                held.y[0][i] = y[0];
-                held.y[1][i] = y[1];
+                const int from = c == 0 ? 0 : second;
+                for (int i = 0; i < count; ++i)
+                    held.y[c][i] = (clean[from][i] + deviation[from][i]) * compensation;
             }
             held.count = count;
             held.left = left;
@@ -488,8 +586,8 @@ KL24_STEADY_CLONES void
             if (! isExactly (L, 0.0))
             {
                 // A mono key feeds both channels; a missing one gives silence.
-                const Pair kx { nsc >= 1 ? x[0][i] : 0.0, nsc >= 2 ? x[1][i] : nsc == 1 ? x[0][i] : 0.0 };
-                Pair kk = blend (both (k), kx, E) * sg;
+                const Pair kx { nsc >= 1 ? run.external[0][i] : 0.0, nsc >= 2 ? run.external[1][i] : nsc == 1 ? run.external[0][i] : 0.0 };
+                Pair kk = blend (both (run.key), kx, E) * sg;
                 if (! isExactly (F, 0.0))
                     kk = clipped (kk);
                 out = isExactly (L, 1.0) ? kk : out + (kk - out) * L;
@@ -562,10 +660,10 @@ KL24_STEADY_CLONES void Compressor::releaseHeld (HeldOutput<Sample>& held, int f
     held.count = 0;
 }
 
-template void Compressor::processSteady<float> (float* const*, int, int, int, const float* const*, int, bool, bool, double&,
-                                                 double&, HeldOutput<float>&) noexcept;
-template void Compressor::processSteady<double> (double* const*, int, int, int, const double* const*, int, bool, bool,
-                                                  double&, double&, HeldOutput<double>&) noexcept;
+template void Compressor::processSteadyRest<float> (float* const*, int, int, int, const float* const*, int, bool, bool, double&,
+                                                     double&) noexcept;
+template void Compressor::processSteadyRest<double> (double* const*, int, int, int, const double* const*, int, bool, bool,
+                                                      double&, double&) noexcept;
 template void Compressor::releaseHeld<float> (HeldOutput<float>&, int) noexcept;
 template void Compressor::releaseHeld<double> (HeldOutput<double>&, int) noexcept;
 } // namespace tolvane::dynamics

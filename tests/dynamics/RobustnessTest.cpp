@@ -69,12 +69,50 @@ TEST (Robustness, NonFiniteAndHugeSamplesGiveFiniteOutputAndState)
 
 TEST (Robustness, OutputDoesNotDependOnBlockSize)
 {
-    const auto p = busy();
-    const Channels main { noise (20000, 5, 0.9), noise (20000, 6, 0.9) };
+    // Blocks of one sample never compute a run's input stage ahead of the run before; longer ones
+    // do, in every kind of input stage, and must give the same bits.
+    const auto compressing = with (CompressorParameters {}, [] (auto& p) { p.threshold = -30.0; });
+    struct Case
+    {
+        const char* name;
+        CompressorParameters first, then; // settings for the first half and the second
+        int channels;
+    };
+    const Case cases[] = {
+        { "busy", busy(), busy(), 2 },
+        { "plain", compressing, compressing, 2 },
+        { "plain mono", compressing, compressing, 1 },
+        { "plain filtered key", with (compressing, [] (auto& p) { p.sidechainHPF = 120.0; }), with (compressing, [] (auto& p) { p.sidechainHPF = 120.0; }), 2 },
+        // Two detectors apart, then linked: they follow one input from different states.
+        { "linked later", with (compressing, [] (auto& p) { p.link = 20.0; }), compressing, 2 },
+        { "listening", with (compressing, [] (auto& p) { p.sidechainListen = true; p.sidechainExternal = true; }), with (compressing, [] (auto& p) { p.sidechainListen = true; }), 2 },
+    };
+    const Channels stereo { noise (20000, 5, 0.9), noise (20000, 6, 0.9) };
     const Channels side { noise (20000, 7, 0.9) };
-    const auto reference = processed (p, main, side, 1);
-    for (int blockSize : { 7, 512, 4096 })
-        EXPECT_EQ (processed (p, main, side, blockSize), reference) << blockSize;
+    for (const auto& c : cases)
+    {
+        const Channels main (stereo.begin(), stereo.begin() + c.channels);
+        auto halves = [&] (int blockSize) {
+            Compressor engine;
+            engine.prepare (fs, c.channels, c.first);
+            Channels firstHalf, secondHalf;
+            for (const auto& channel : main)
+            {
+                firstHalf.emplace_back (channel.begin(), channel.begin() + 10000);
+                secondHalf.emplace_back (channel.begin() + 10000, channel.end());
+            }
+            const Channels sideFirst { { side[0].begin(), side[0].begin() + 10000 } };
+            const Channels sideSecond { { side[0].begin() + 10000, side[0].end() } };
+            auto out = runEngine (engine, c.first, firstHalf, sideFirst, blockSize);
+            const auto rest = runEngine (engine, c.then, secondHalf, sideSecond, blockSize);
+            for (size_t ch = 0; ch < out.size(); ++ch)
+                out[ch].insert (out[ch].end(), rest[ch].begin(), rest[ch].end());
+            return out;
+        };
+        const auto reference = halves (1);
+        for (int blockSize : { 7, 64, 200, 512, 4096 })
+            EXPECT_EQ (halves (blockSize), reference) << c.name << ", blocks of " << blockSize;
+    }
 }
 
 TEST (Robustness, FloatAndDoubleBuffersAgreeWithinFloatRounding)
