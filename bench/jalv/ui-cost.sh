@@ -4,7 +4,8 @@
 # from /proc. In one run: our UI on every screen page at 100 % and 200 %, idle and playing, beside
 # the UIs of Debian's ZamCompX2 (zam-plugins) and, when installed, x42's darc and LSP's compressor;
 # then the first open from an empty knob cache. A benchmark, never a test: it prints figures and
-# asserts nothing.
+# asserts nothing. While our pages are measured, a ZamCompX2 UI runs beside them in a jalv of its
+# own and is measured over the same windows: the ratios to it are taken window by window.
 #
 #   ui-cost.sh BUILD_DIR [SECONDS] [ROUNDS]
 #
@@ -65,6 +66,16 @@ cpu_percent() {
   sleep "$2"
   after="$(run_ns "$1")"
   awk -v a="$before" -v b="$after" -v s="$2" 'BEGIN { printf "%.2f", 100 * (b - a) / 1e9 / s }'
+}
+
+# cpu_percent_pair PID1 PID2 SECONDS: both processes over the same window ("P1 P2").
+cpu_percent_pair() {
+  local a1 b1 a2 b2
+  a1="$(run_ns "$1")"; b1="$(run_ns "$2")"
+  sleep "$3"
+  a2="$(run_ns "$1")"; b2="$(run_ns "$2")"
+  awk -v a1="$a1" -v a2="$a2" -v b1="$b1" -v b2="$b2" -v s="$3" \
+    'BEGIN { printf "%.2f %.2f", 100 * (a2 - a1) / 1e9 / s, 100 * (b2 - b1) / 1e9 / s }'
 }
 
 # audio_inputs CLIENT: the client's first two audio input ports.
@@ -140,18 +151,50 @@ profile() {
   perf record -q -g -F 499 -o "$file" -p "$UI_PID" -- sleep "$seconds" >/dev/null 2>&1 &
 }
 
-# measure_both CASE: idle, then playing the sine into the UI's plug-in.
+# measure_one CASE STATE: one window; with a ZamCompX2 beside (BESIDE_PID), both in the same window.
+measure_one() {
+  local both
+  profile "$1" "$2"
+  if [ -n "${BESIDE_PID:-}" ]; then
+    read -r -a both <<<"$(cpu_percent_pair "$UI_PID" "$BESIDE_PID" "$seconds")"
+    record "$1" "$2" "${both[0]}"
+    record "ZamCompX2 beside $1" "$2" "${both[1]}"
+  else
+    record "$1" "$2" "$(cpu_percent "$UI_PID" "$seconds")"
+  fi
+  wait_profile
+}
+
+# measure_both CASE: idle, then playing the sine into the UI's plug-in (and into the one beside).
 measure_both() {
   sleep 2
-  profile "$1" idle
-  record "$1" idle "$(cpu_percent "$UI_PID" "$seconds")"
-  wait_profile
+  measure_one "$1" idle
   rh_play "$IN1" "$IN2"
+  [ -z "${BESIDE_PID:-}" ] || rh_play "$BESIDE_IN1" "$BESIDE_IN2"
   sleep 1
-  profile "$1" playing
-  record "$1" playing "$(cpu_percent "$UI_PID" "$seconds")"
-  wait_profile
+  measure_one "$1" playing
   rh_stop_playing "$IN1" "$IN2"
+  [ -z "${BESIDE_PID:-}" ] || rh_stop_playing "$BESIDE_IN1" "$BESIDE_IN2"
+}
+
+# open_beside / close_beside: ZamCompX2's UI in a jalv of its own, below our editor, measured in the
+# same windows as each of our pages: the machine's speed drifts by a fifth within minutes, and the
+# two processes in one window see the same machine.
+open_beside() {
+  local ui_pid="$UI_PID" in1="$IN1" in2="$IN2" window
+  open_ui zambeside "$zam_uri"
+  BESIDE_PID="$UI_PID" BESIDE_IN1="$IN1" BESIDE_IN2="$IN2"
+  UI_PID="$ui_pid" IN1="$in1" IN2="$in2"
+  window="$(timeout 30 xdotool search --sync --onlyvisible --pid "$BESIDE_PID" 2>/dev/null | head -n 1)" \
+    || rh_fail "jalv shows no window for ZamCompX2"
+  xdotool windowmove "$window" 0 1000
+}
+close_beside() {
+  local ui_pid="$UI_PID"
+  UI_PID="$BESIDE_PID"
+  close_ui
+  UI_PID="$ui_pid"
+  BESIDE_PID=""
 }
 
 # The profile of a window ends with it; wait for perf to write its file.
@@ -166,6 +209,7 @@ ours() { # SCALE: every page in one editor
   set_scale "$scale"
   open_ui kl24 "$kl24_uri"
   find_editor "$scale"
+  open_beside
   for i in "${!pages[@]}"; do
     page="${pages[i]}"
     rh_click $((550 + 18 * i)) 26
@@ -174,6 +218,7 @@ ours() { # SCALE: every page in one editor
     park_away
     measure_both "KL-24 $(tr '[:lower:]' '[:upper:]' <<<"$page") ${percent}%"
   done
+  close_beside
   close_ui
 }
 
@@ -366,6 +411,20 @@ for round in $(seq "$rounds"); do
   fi
 done
 
+# ratio_to_zam CASE STATE FIGURE ZAM: with a ZamCompX2 measured beside the case, the median of the
+# windows' own ratios; otherwise the case's median over ZamCompX2's median from its own windows.
+ratio_to_zam() {
+  local ours beside
+  ours="$(figure "$1" "$2")"
+  beside="$(figure "ZamCompX2 beside $1" "$2")"
+  if [ -n "$beside" ]; then
+    paste <(echo "$ours") <(echo "$beside") | awk '{ printf "%.4f\n", $1 / $2 }' | median | awk '{ printf "%.2f", $1 }'
+  else
+    awk -v a="$3" -v b="$4" 'BEGIN { printf "%.2f", a / b }'
+  fi
+}
+figure_all_beside() { awk -v s="$1" '$0 ~ /^ZamCompX2 beside / && $(NF - 1) == s { print $NF }' "$RH_OUT/samples.txt"; }
+
 median() { sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else printf "%.2f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 range() { sort -n | awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%s–%s", lo, hi }'; }
 figure() { awk -v c="$1" -v s="$2" '{ n = $NF; st = $(NF - 1); $NF = ""; $(NF - 1) = ""; sub(/ +$/, ""); if ($0 == c && st == s) print n }' "$RH_OUT/samples.txt"; }
@@ -376,14 +435,20 @@ figure() { awk -v c="$1" -v s="$2" '{ n = $NF; st = $(NF - 1); $NF = ""; $(NF - 
   printf '%-26s %8s %13s %6s %8s %13s %6s\n' "UI" "idle" "(range)" "×Zam" "playing" "(range)" "×Zam"
   zam_idle="$(figure ZamCompX2 idle | median)"
   zam_play="$(figure ZamCompX2 playing | median)"
-  mapfile -t cases < <(awk '{ $NF = ""; $(NF - 1) = ""; sub(/ +$/, ""); print }' "$RH_OUT/samples.txt" | awk '!seen[$0]++')
+  mapfile -t cases < <(awk '{ $NF = ""; $(NF - 1) = ""; sub(/ +$/, ""); print }' "$RH_OUT/samples.txt" | awk '!seen[$0]++' \
+                         | grep -v '^ZamCompX2 beside ')
   for c in "${cases[@]}"; do
     idle="$(figure "$c" idle | median)"
     play="$(figure "$c" playing | median)"
     printf '%-26s %8s %13s %6s %8s %13s %6s\n' "$c" "$idle" "($(figure "$c" idle | range))" \
-      "$(awk -v a="$idle" -v b="$zam_idle" 'BEGIN { printf "%.2f", a / b }')" "$play" "($(figure "$c" playing | range))" \
-      "$(awk -v a="$play" -v b="$zam_play" 'BEGIN { printf "%.2f", a / b }')"
+      "$(ratio_to_zam "$c" idle "$idle" "$zam_idle")" "$play" "($(figure "$c" playing | range))" \
+      "$(ratio_to_zam "$c" playing "$play" "$zam_play")"
   done
+  if grep -q '^ZamCompX2 beside ' "$RH_OUT/samples.txt"; then
+    echo
+    echo "×Zam of our pages: the median of each window's ratio to ZamCompX2 running beside it; the same"
+    echo "ZamCompX2 beside them (idle, playing): $(figure_all_beside idle | median), $(figure_all_beside playing | median)."
+  fi
   if wanted pages && [[ " $scales " == *" 1 "* && " $scales " == *" 2 "* ]]; then
     echo
     echo "200 % against 100 %:"

@@ -2,18 +2,22 @@
 
 namespace kl24
 {
-bool DisplayClock::Pacer::frameTicks (double seconds) noexcept
+int DisplayClock::Pacer::frameTicks (double seconds) noexcept
 {
     constexpr double period = 1.0 / ticksPerSecond;
     // A 60 Hz display's frames arrive a few milliseconds early or late: half a period of slack keeps
     // every one of them, while the schedule itself never runs faster than the period.
     constexpr double slack = 0.5 * period;
     if (seconds < nextTick - slack)
-        return false;
+        return 0;
     // After a stall (a busy host, a hidden window) the schedule restarts from now instead of
     // catching up with a burst of ticks.
     nextTick = seconds - nextTick > period ? seconds + period : nextTick + period;
-    return true;
+    // Longer after the last ticking frame than a 60 Hz display's jitter allows: the frames come at
+    // half the tick rate or slower.
+    const double sinceLast = seconds - lastFrame;
+    lastFrame = seconds;
+    return sinceLast > 1.6 * period ? 2 : 1;
 }
 
 DisplayClock::DisplayClock (juce::Component& o, std::function<bool()> tick) : owner (o), onTick (std::move (tick))
@@ -36,7 +40,7 @@ void DisplayClock::wake()
         return;
     frames.emplace (&owner, [this] (double seconds)
                     {
-                        if (pacer.frameTicks (seconds))
+                        for (int ticks = pacer.frameTicks (seconds); ticks > 0; --ticks)
                             counted (onTick());
                     });
 }

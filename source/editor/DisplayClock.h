@@ -29,15 +29,18 @@ public:
     static constexpr int stillTicksBeforeRest = 60;
 
     /** Which frames tick: every frame of a display at up to 60 Hz (with its jitter), 60 a second of
-        a faster one. */
+        a faster one. A frame that comes a whole period late (a display or a host that calls at 40 Hz
+        or less) ticks twice, so that each of its frames is a whole pass of an editor that steps its
+        displays at half rate. */
     class Pacer
     {
     public:
-        /** Whether the frame at this time (seconds) ticks; if so, the next tick is scheduled. */
-        bool frameTicks (double seconds) noexcept;
+        /** How many ticks the frame at this time (seconds) makes: 0, 1 or 2; the next is scheduled. */
+        int frameTicks (double seconds) noexcept;
 
     private:
         double nextTick = -1.0e300;
+        double lastFrame = -1.0e300;
     };
 
     /** Ticks while the component is on a window; the tick says whether it changed the picture. */

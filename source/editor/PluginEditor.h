@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "editor/CachedText.h"
 #include "editor/DisplayClock.h"
 #include "editor/HoverTooltips.h"
 #include "editor/PageModel.h"
@@ -264,6 +265,7 @@ private:
     std::unique_ptr<SliderAttachment> linkAttachment;
     std::vector<PageWidget> pageWidgets;
     juce::RectangleList<int> tickRepaints;
+    kl24::CachedText entryText, liveLineText;
 
     void buildPresetPages();
     void dropSaveFormOffItsPage();

@@ -87,7 +87,11 @@ void KL24Editor::timerCallback()
 
     // 10. The entry follows its target while it is not being edited.
     if (! valueEntry.isBeingEdited())
-        valueEntry.setText (kl24::ValueEntry::valueText (entryTargetValue()), juce::dontSendNotification);
+    {
+        const double target = entryTargetValue();
+        valueEntry.setText (entryText.get ({ target, 0.0, 0.0 }, [target] { return kl24::ValueEntry::valueText (target); }),
+                            juce::dontSendNotification);
+    }
 
     // 11. Key level and lamp.
     meters.updateKeyLamp (measured);

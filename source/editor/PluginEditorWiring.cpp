@@ -8,6 +8,8 @@
 #include "ui/LegendFont.h"
 #include "ui/RackMenu.h"
 
+#include <limits>
+
 namespace
 {
 juce::String slotLetter (int slot) { return slot == 0 ? "A" : "B"; }
@@ -170,8 +172,23 @@ void KL24Editor::showLive (size_t kind) { readout.show (kind, liveText (kind)); 
 
 void KL24Editor::rewriteReadout()
 {
-    if (readout.kind() != kl24::ReadoutLine::messageKind)
-        readout.rewrite (liveText (readout.kind()));
+    const auto kind = readout.kind();
+    if (kind == kl24::ReadoutLine::messageKind)
+        return;
+    // Everything a live line is made from: its kind, its control's value or state, and the contour
+    // (which some knob lines show).
+    const double value = [this, kind]
+    {
+        switch (kind)
+        {
+            case kl24::ReadoutLine::sidechainKind: return sidechainSwitch.getToggleState() ? 1.0 : 0.0;
+            case kl24::ReadoutLine::adaptiveKind: return adaptiveSwitch.getToggleState() ? 1.0 : 0.0;
+            case kl24::ReadoutLine::processingKind: return powerButton.getToggleState() ? 1.0 : 0.0;
+            case kl24::ReadoutLine::trimKind: return inputTrim->getValue();
+            default: return kind < knobs.size() ? knobs[kind].getValue() : std::numeric_limits<double>::quiet_NaN();
+        }
+    }();
+    readout.rewrite (liveLineText.get ({ static_cast<double> (kind), value, contourValue() }, [this, kind] { return liveText (kind); }));
 }
 
 //==============================================================================

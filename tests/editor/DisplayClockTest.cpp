@@ -50,6 +50,26 @@ namespace
         }
     }
 
+    TEST (DisplayClock, FramesAtHalfTheTickRateOrSlowerTickTwice)
+    {
+        // A host that calls the editor 30 times a second gives each call a whole pass (two ticks of
+        // an editor that does its slower work every other tick); a 60 Hz display's jitter does not.
+        struct Case
+        {
+            double hz, jitter;
+            int ticksPerFrame;
+        };
+        for (const auto [hz, jitter, expected] : { Case { 15.0, 0.0, 2 }, Case { 24.0, 0.0, 2 }, Case { 30.0, 0.002, 2 },
+                                                   Case { 40.0, 0.0, 1 }, Case { 59.94, 0.002, 1 }, Case { 60.0, 0.0035, 1 } })
+        {
+            SCOPED_TRACE (juce::String (hz) + " Hz, jitter " + juce::String (jitter * 1000.0) + " ms");
+            DisplayClock::Pacer pacer;
+            const auto times = frames (hz, 30.0, jitter);
+            for (size_t i = 1; i < times.size(); ++i) // the first frame starts the schedule
+                ASSERT_EQ (pacer.frameTicks (times[i]), i == 1 ? 2 : expected) << "frame " << i;
+        }
+    }
+
     TEST (DisplayClock, AStallRestartsTheScheduleWithoutABurst)
     {
         DisplayClock::Pacer pacer;

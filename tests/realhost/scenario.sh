@@ -68,25 +68,7 @@ phase_standalone() {
     || rh_fail "the window's METER page differs from kl24-snapshot's picture by RMSE $rmse (limit 0.02)"
   rh_say "window against kl24-snapshot: RMSE $rmse"
 
-  # Signal on: meters and needle move. Signal off: they come to rest.
-  rh_play "$sa_client:in_1" "$sa_client:in_2"
-  sleep 1.5
-  rh_shot "$RH_OUT/playing-1.png"; sleep 0.3; rh_shot "$RH_OUT/playing-2.png"
-  local moving
-  moving="$(rh_differing_pixels "$RH_OUT/playing-1.png" "$RH_OUT/playing-2.png")"
-  [ "$moving" -gt 0 ] || rh_fail "nothing on the editor moved while the signal played"
-  rh_stop_playing "$sa_client:in_1" "$sa_client:in_2"
-  # The LEDs fall at the meters' release rate: from the test tone to the lowest LED takes a few
-  # seconds. Everything must be at rest within 10 s.
-  local resting waited
-  for waited in $(seq 2 2 10); do
-    sleep 1.5
-    rh_shot "$RH_OUT/stopped-1.png"; sleep 0.5; rh_shot "$RH_OUT/stopped-2.png"
-    resting="$(rh_differing_pixels "$RH_OUT/stopped-1.png" "$RH_OUT/stopped-2.png")"
-    [ "$resting" -ne 0 ] || break
-  done
-  [ "$resting" -eq 0 ] || rh_fail "$resting pixels still moved 10 s after the signal stopped"
-  rh_say "playing: $moving pixels changed in 0.3 s; stopped: still after about $waited s"
+  moves_and_rests "$sa_client:in_1" "$sa_client:in_2"
   rh_play "$sa_client:in_1" "$sa_client:in_2"
 
   # Pages: the DYNAMICS mark, then the arrows.
@@ -163,6 +145,28 @@ phase_standalone() {
 
 # --- jalv.gtk3 -------------------------------------------------------------------------------
 
+# moves_and_rests IN1 IN2: signal on, the meters and the needle move; signal off, they come to rest.
+moves_and_rests() {
+  rh_play "$1" "$2"
+  sleep 1.5
+  rh_shot "$RH_OUT/playing-1.png"; sleep 0.3; rh_shot "$RH_OUT/playing-2.png"
+  local moving
+  moving="$(rh_differing_pixels "$RH_OUT/playing-1.png" "$RH_OUT/playing-2.png")"
+  [ "$moving" -gt 0 ] || rh_fail "nothing on the editor moved while the signal played"
+  rh_stop_playing "$1" "$2"
+  # The LEDs fall at the meters' release rate: from the test tone to the lowest LED takes a few
+  # seconds. Everything must be at rest within 10 s.
+  local resting waited
+  for waited in $(seq 2 2 10); do
+    sleep 1.5
+    rh_shot "$RH_OUT/stopped-1.png"; sleep 0.5; rh_shot "$RH_OUT/stopped-2.png"
+    resting="$(rh_differing_pixels "$RH_OUT/stopped-1.png" "$RH_OUT/stopped-2.png")"
+    [ "$resting" -ne 0 ] || break
+  done
+  [ "$resting" -eq 0 ] || rh_fail "$resting pixels still moved 10 s after the signal stopped"
+  rh_say "playing: $moving pixels changed in 0.3 s; stopped: still after about $waited s"
+}
+
 phase_jalv() {
   rh_start_jack
   local uri="https://tolvane.audio/plugins/kl24-studio-compressor"
@@ -176,6 +180,8 @@ phase_jalv() {
   done
   [ -n "${EX:-}" ] || rh_fail "jalv shows no plug-in UI of 1160x329"
   rh_wait_port "kl24-jalv:audio_in_1"
+  # jalv dispatches the UI's events and timers from its idle callback alone.
+  moves_and_rests kl24-jalv:audio_in_1 kl24-jalv:audio_in_2
   rh_play kl24-jalv:audio_in_1 kl24-jalv:audio_in_2
   sleep 1
   rh_shot "$RH_OUT/jalv-open.png"
