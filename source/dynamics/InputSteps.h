@@ -67,16 +67,10 @@ template <typename Sample>
 }
 #pragma GCC diagnostic pop
 
-/** The plain case: the internal key, fully linked, one detector and no listening, the usual one.
-    It leaves out the steps that would give their input back unchanged; every value is the same bits
-    as in Mixed. bare: the key's filter off and no RMS share in the detector's level, the default
-    settings. Then the key is the trimmed input: the filter tracks it, and its slope blend gives it
-    back unchanged, the same magnitude whatever the blend's sign of zero. The bare case computes
-    what does not wait for the sample before (reading, trimming, the key's levels and powers, the
-    input peak and the key's maximum) over the whole stretch first, four samples per vector
-    (prepare); its steps then follow only the mean squares and the detector's level. */
-template <typename Sample, bool bare>
-struct Plain
+/** What every input stage reads and writes: the two channels, the settings, the run it fills and
+    the state it carries from run to run. */
+template <typename Sample>
+struct Source
 {
     const Sample* left;
     const Sample* right;
@@ -98,6 +92,21 @@ struct Plain
         in = &copies.in;
         detector = &copies.detector;
     }
+};
+
+/** The plain case: the internal key, fully linked, one detector and no listening, the usual one.
+    It leaves out the steps that would give their input back unchanged; every value is the same bits
+    as in Mixed. bare: the key's filter off and no RMS share in the detector's level, the default
+    settings. Then the key is the trimmed input: the filter tracks it, and its slope blend gives it
+    back unchanged, the same magnitude whatever the blend's sign of zero. The bare case computes
+    what does not wait for the sample before (reading, trimming, the key's levels and powers, the
+    input peak and the key's maximum) over the whole stretch first, four samples per vector
+    (prepare); its steps then follow only the mean squares and the detector's level. */
+template <typename Sample, bool bare>
+struct Plain : Source<Sample>
+{
+    using Source<Sample>::left, Source<Sample>::right, Source<Sample>::in, Source<Sample>::detector, Source<Sample>::run,
+        Source<Sample>::state;
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -194,28 +203,10 @@ struct Plain
     heard. The link and the detector's place are decided once, not every sample: two detectors take
     their inputs from this stage afterwards, one is followed in it. */
 template <typename Sample, bool single, bool fullyLinked>
-struct Mixed
+struct Mixed : Source<Sample>
 {
-    const Sample* left;
-    const Sample* right;
-    const Settings* in;
-    const detectorSteps::Settings* detector;
-    InputRun* run;
-    InputState state;
-
-    /** Copies of the settings, for a loop to point its steps at: the loop's own, so that the
-        compiler knows its stores cannot change them, and keeps them in registers. */
-    struct Copies
-    {
-        Settings in;
-        detectorSteps::Settings detector;
-    };
-    [[gnu::always_inline]] void useCopies (Copies& copies) noexcept
-    {
-        copies = { *in, *detector };
-        in = &copies.in;
-        detector = &copies.detector;
-    }
+    using Source<Sample>::left, Source<Sample>::right, Source<Sample>::in, Source<Sample>::detector, Source<Sample>::run,
+        Source<Sample>::state;
 
     [[gnu::always_inline]] void step (int i) noexcept
     {
@@ -275,24 +266,24 @@ template <typename Sample, typename Use>
     if (in.internalOnly && linked && singleDetector && ! in.listening)
     {
         if (! (in.highPassGain > 0.0) && isExactly (detector.rmsShare, 0.0))
-            use (Plain<Sample, true> { left, right, &in, &detector, &run, state });
+            use (Plain<Sample, true> { { left, right, &in, &detector, &run, state } });
         else
-            use (Plain<Sample, false> { left, right, &in, &detector, &run, state });
+            use (Plain<Sample, false> { { left, right, &in, &detector, &run, state } });
     }
     // One detector only while linked (or mono, where the link changes nothing).
     else if (singleDetector)
     {
         if (linked)
-            use (Mixed<Sample, true, true> { left, right, &in, &detector, &run, state });
+            use (Mixed<Sample, true, true> { { left, right, &in, &detector, &run, state } });
         else
-            use (Mixed<Sample, true, false> { left, right, &in, &detector, &run, state });
+            use (Mixed<Sample, true, false> { { left, right, &in, &detector, &run, state } });
     }
     else
     {
         if (linked)
-            use (Mixed<Sample, false, true> { left, right, &in, &detector, &run, state });
+            use (Mixed<Sample, false, true> { { left, right, &in, &detector, &run, state } });
         else
-            use (Mixed<Sample, false, false> { left, right, &in, &detector, &run, state });
+            use (Mixed<Sample, false, false> { { left, right, &in, &detector, &run, state } });
     }
 }
 } // namespace tolvane::dynamics::inputSteps
