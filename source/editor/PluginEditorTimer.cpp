@@ -193,6 +193,15 @@ void KL24Editor::paint (juce::Graphics& g)
 void KL24Editor::paintOverChildren (juce::Graphics& g)
 {
     // The screen's content and widgets are painted once, into the screen's ink layer, and drawn from it.
+    // A page whose content starts with a part that never moves (the METER page's scale) keeps that
+    // part's ink: a needle's repaint copies it instead of drawing the scale's arcs and texts again.
+    const int page = pages.page();
+    if (kl24::meter::MeterDisplays::hasStillContent (page))
+    {
+        const kl24::panel::StillInk still { page, [this, page] (juce::Graphics& ink) { meters.paintScreenStill (ink, page); } };
+        kl24::panel::paintScreenLayers (g, *this, [this, page] (juce::Graphics& ink) { meters.paintScreenMoving (ink, page); }, &still);
+        return;
+    }
     kl24::panel::paintScreenLayers (g, *this, [this] (juce::Graphics& ink) { paintScreenContent (ink); });
 }
 

@@ -5,6 +5,7 @@
 #include "ui/Lcd.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace kl24::panel
 {
@@ -21,6 +22,8 @@ struct InkLayer
     juce::Image image;
     float scale = 0.0f;
     juce::Rectangle<int> pixels; // where the image lies, in device pixels
+    juce::Image still;           // the still ink of stillKey, on the same pixels
+    int stillKey = 0;
 
     static InkLayer& at (float scale)
     {
@@ -31,8 +34,37 @@ struct InkLayer
             layer.pixels = (screen::area.toFloat() * scale).getSmallestIntegerContainer();
             layer.image = juce::Image (juce::Image::ARGB, layer.pixels.getWidth(), layer.pixels.getHeight(), true,
                                        juce::SoftwareImageType());
+            layer.still = {};
         }
         return layer;
+    }
+
+    /** Maps the editor's coordinates to the image's pixels. */
+    juce::AffineTransform fromEditor() const
+    {
+        return juce::AffineTransform::scale (scale).translated (-(float) pixels.getX(), -(float) pixels.getY());
+    }
+
+    /** Copies the still ink into the cleared image within `stale`, rendering it first if it is not kept.
+        Drawn onto cleared pixels, ink comes out the same bits whether it is drawn there or copied. */
+    void copyStill (juce::Rectangle<int> stale, const StillInk& ink)
+    {
+        if (! still.isValid() || stillKey != ink.key)
+        {
+            still = juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true, juce::SoftwareImageType());
+            stillKey = ink.key;
+            juce::Graphics g (still);
+            g.addTransform (fromEditor());
+            g.reduceClipRegion (screen::area);
+            if (ink.painter)
+                ink.painter (g);
+        }
+        const juce::Image::BitmapData from (still, stale.getX(), stale.getY(), stale.getWidth(), stale.getHeight(),
+                                            juce::Image::BitmapData::readOnly);
+        juce::Image::BitmapData to (image, stale.getX(), stale.getY(), stale.getWidth(), stale.getHeight(),
+                                    juce::Image::BitmapData::readWrite);
+        for (int y = 0; y < stale.getHeight(); ++y)
+            std::memcpy (to.getLinePointer (y), from.getLinePointer (y), static_cast<size_t> (stale.getWidth() * from.pixelStride));
     }
 
     /** Maps the image's pixels to the editor's coordinates. */
@@ -53,12 +85,14 @@ bool isLeftToScreen (const juce::Component& child) { return child.getProperties(
 
 /** Renders the painter and the children on the screen into the layer, within `stale` (image pixels). */
 void renderInk (InkLayer& layer, juce::Rectangle<int> stale, juce::Component& component,
-                const std::function<void (juce::Graphics&)>& painter)
+                const std::function<void (juce::Graphics&)>& painter, const StillInk* still)
 {
     layer.image.clear (stale);
+    if (still != nullptr)
+        layer.copyStill (stale, *still);
     juce::Graphics offscreen (layer.image);
     offscreen.reduceClipRegion (stale);
-    offscreen.addTransform (juce::AffineTransform::scale (layer.scale).translated (-(float) layer.pixels.getX(), -(float) layer.pixels.getY()));
+    offscreen.addTransform (layer.fromEditor());
     offscreen.reduceClipRegion (screen::area);
 
     if (painter)
@@ -81,7 +115,7 @@ void renderInk (InkLayer& layer, juce::Rectangle<int> stale, juce::Component& co
 }
 
 void paintScreen (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter,
-                  bool drawInk)
+                  bool drawInk, const StillInk* still)
 {
     float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     scale = std::isfinite (scale) ? juce::jlimit (0.25f, largestPixelScale, scale) : 1.0f;
@@ -92,7 +126,7 @@ void paintScreen (juce::Graphics& g, juce::Component& component, const std::func
     {
         // Fringes read the ink within their reach, so the ink is rendered that much beyond the region.
         const int reach = screen::fringeReach (layer.image.getWidth(), layer.image.getHeight());
-        renderInk (layer, region.expanded (reach).getIntersection (layer.image.getBounds()), component, painter);
+        renderInk (layer, region.expanded (reach).getIntersection (layer.image.getBounds()), component, painter, still);
 
         const auto centre = screen::area.toFloat().getCentre() * scale - layer.pixels.getPosition().toFloat()
                             - juce::Point<float> (0.5f, 0.5f);
@@ -115,12 +149,13 @@ void paintScreen (juce::Graphics& g, juce::Component& component, const std::func
 
 void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter)
 {
-    paintScreen (g, component, painter, false);
+    paintScreen (g, component, painter, false, nullptr);
 }
 
-void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter)
+void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter,
+                        const StillInk* still)
 {
-    paintScreen (g, component, painter, true);
+    paintScreen (g, component, painter, true, still);
 }
 
 void coverOnScreen (juce::Component& child) { child.getProperties().set (coversScreen, true); }

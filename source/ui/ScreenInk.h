@@ -10,9 +10,19 @@ namespace kl24::panel
     component's children on the screen) offscreen, and from it draws the colour fringes, then the glass. */
 void paintScreenInk (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter);
 
+/** A part of the screen's content that never moves and is drawn first: the ink layer keeps it,
+    rendered once for each key and pixel scale, and copies it in where it renders again. */
+struct StillInk
+{
+    int key = 0;
+    std::function<void (juce::Graphics&)> painter;
+};
+
 /** Paints the screen's content and finishes the LCD: `painter` and the children left to the screen are
-    rendered once, into the kept ink layer, which is drawn, then its fringes, then the glass. */
-void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter);
+    rendered once, into the kept ink layer, which is drawn, then its fringes, then the glass. With
+    `still`, its kept pixels come first and `painter` draws over them. */
+void paintScreenLayers (juce::Graphics& g, juce::Component& component, const std::function<void (juce::Graphics&)>& painter,
+                        const StillInk* still = nullptr);
 
 /** Leaves a child on the screen to `paintScreenLayers`: its parent no longer paints it directly. */
 void leaveToScreen (juce::Component& child);

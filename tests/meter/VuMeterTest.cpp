@@ -6,6 +6,7 @@
 #include "editor/screen/Geometry.h"
 #include "editor/screen/ScreenChoice.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -328,6 +329,73 @@ TEST_F (VuMeterTest, ScreenContentFollowsThePage)
             EXPECT_GT (inked, 100) << shown;
         else
             EXPECT_EQ (inked, 0) << shown;
+    }
+}
+} // namespace
+
+#include "ui/ScreenInk.h"
+
+namespace
+{
+/** The screen finished from its kept ink layer, the METER page's content painted whole or from its
+    kept still part (the scale) with the moving part over it; `area` empty for a whole paint. */
+void paintScreen (juce::Image& image, float scale, juce::Component& owner, const MeterDisplays& displays, bool fromStill,
+                  juce::Rectangle<int> area = {})
+{
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    if (! area.isEmpty())
+        g.reduceClipRegion (area);
+    // A key of this test's own: the editors' kept ink uses the editor's text face, this rig the stand-in.
+    const kl24::panel::StillInk still { 1000, [&displays] (juce::Graphics& ink) { displays.paintScreenStill (ink, 0); } };
+    if (fromStill)
+        kl24::panel::paintScreenLayers (g, owner, [&displays] (juce::Graphics& ink) { displays.paintScreenMoving (ink, 0); }, &still);
+    else
+        kl24::panel::paintScreenLayers (g, owner, [&displays] (juce::Graphics& ink) { displays.paintScreenContent (ink, 0); });
+}
+
+TEST_F (VuMeterTest, TheMeterPageFromItsKeptScaleIsTheSameBitsAsPaintedWhole)
+{
+    // Both ways: a whole paint at rest, then needle repaints (as a window clips them) while a tone
+    // moves the needle across the scale's ticks and numbers, at every kind of pixel scale.
+    juce::Component owner;
+    owner.setSize (1160, 329);
+    const auto differing = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int count = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                count += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return count;
+    };
+    tickAfter (tick);
+    for (const float scale : { 0.75f, 1.0f, 1.5f, 2.0f })
+    {
+        SCOPED_TRACE ("scale " + juce::String (scale));
+        std::array<juce::Image, 2> images;
+        for (const bool fromStill : { false, true })
+        {
+            auto& image = images[fromStill ? 1 : 0];
+            image = juce::Image (juce::Image::ARGB, juce::roundToInt (1160 * scale), juce::roundToInt (329 * scale), true,
+                                 juce::SoftwareImageType());
+            paintScreen (image, scale, owner, displays, fromStill);
+        }
+        EXPECT_EQ (differing (images[0], images[1]), 0) << "whole";
+        int repaints = 0;
+        for (const float amplitude : { 0.03f, 0.15f, 0.02f, 0.1f, 0.18f, 0.06f })
+            for (int i = 0; i < 8; ++i)
+            {
+                for (int b = 0; b < 4; ++b)
+                    processSine (amplitude);
+                const auto area = tickAfter (tick);
+                if (area.isEmpty())
+                    continue;
+                ++repaints;
+                for (const bool fromStill : { false, true })
+                    paintScreen (images[fromStill ? 1 : 0], scale, owner, displays, fromStill, area);
+            }
+        EXPECT_GT (repaints, 20);
+        EXPECT_EQ (differing (images[0], images[1]), 0) << "after the needle's repaints";
     }
 }
 } // namespace

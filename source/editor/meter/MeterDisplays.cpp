@@ -57,14 +57,25 @@ void MeterDisplays::paintPeakMeters (juce::Graphics& g) const { peaks.paint (g, 
 
 void MeterDisplays::paintScreenContent (juce::Graphics& g, int page) const
 {
+    paintScreenStill (g, page);
+    paintScreenMoving (g, page);
+}
+
+void MeterDisplays::paintScreenStill (juce::Graphics& g, int page) const
+{
     const auto data = kl24::screen::data.toFloat();
     g.setColour (kl24::screen::inkFaint);
     g.fillRect (juce::Rectangle<float> (data.getX(), static_cast<float> (kl24::screen::footer.getY()) - 4.0f, data.getWidth(), 1.0f));
+    if (page == 0)
+        paintMeterFace (g, text);
+}
 
+void MeterDisplays::paintScreenMoving (juce::Graphics& g, int page) const
+{
     switch (page)
     {
         case 0:
-            paintMeterPage (g, text, { vuMeter.needleAngle(), reduction.shown(), vuReferenceInk() });
+            paintMeterLive (g, text, { vuMeter.needleAngle(), reduction.shown(), vuReferenceInk() });
             break;
         case 2:
             paintSidechainPage (g, text, sidechainPageState());

@@ -72,6 +72,17 @@ public:
     /** Screen content: the footer rule on every page, and the METER (0), SIDECHAIN (2) and about (5) pages. */
     void paintScreenContent (juce::Graphics& g, int page) const;
 
+    /** Whether a page's content starts with a part that never moves (`paintScreenStill`), which a
+        screen can keep between paints and draw `paintScreenMoving` over. */
+    static bool hasStillContent (int page) noexcept { return page == 0; }
+
+    /** The first part of a page's content, which never moves: the two together draw what
+        `paintScreenContent` draws, in the same order. */
+    void paintScreenStill (juce::Graphics& g, int page) const;
+
+    /** The rest of a page's content, drawn over `paintScreenStill`. */
+    void paintScreenMoving (juce::Graphics& g, int page) const;
+
     /** The tip for a point on the editor, or empty (used by the editor's getTooltip). */
     juce::String screenTooltipAt (juce::Point<int> point, int page) const;
 

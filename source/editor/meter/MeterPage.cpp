@@ -114,13 +114,23 @@ void paintReductionBar (juce::Graphics& g, const ScreenText& text, const VuFace&
 
 void paintMeterPage (juce::Graphics& g, const ScreenText& text, const MeterPageState& state)
 {
+    paintMeterFace (g, text);
+    paintMeterLive (g, text, state);
+}
+
+void paintMeterFace (juce::Graphics& g, const ScreenText& text)
+{
     const auto v = vuFace();
     text.title (g, "METER");
     if (g.clipRegionIntersects (v.face.getSmallestIntegerContainer().expanded (2)))
-    {
         paintScale (g, text, v);
+}
+
+void paintMeterLive (juce::Graphics& g, const ScreenText& text, const MeterPageState& state)
+{
+    const auto v = vuFace();
+    if (g.clipRegionIntersects (v.face.getSmallestIntegerContainer().expanded (2)))
         paintNeedle (g, v, state.needleAngle, state.printedSetting);
-    }
     paintReductionBar (g, text, v, state.gainReduction);
 }
 } // namespace kl24::meter

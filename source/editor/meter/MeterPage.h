@@ -16,4 +16,10 @@ struct MeterPageState
 
 /** Draws the METER page: VU scale, needle, gain-reduction bar with its readout, scale and caption. */
 void paintMeterPage (juce::Graphics& g, const ScreenText& text, const MeterPageState& state);
+
+/** The part of the METER page that never moves and is drawn first: the title and the VU scale. */
+void paintMeterFace (juce::Graphics& g, const ScreenText& text);
+
+/** The rest of the METER page, drawn over its face: the needle and the gain-reduction bar. */
+void paintMeterLive (juce::Graphics& g, const ScreenText& text, const MeterPageState& state);
 } // namespace kl24::meter
