@@ -45,8 +45,8 @@ struct InkLayer
         return juce::AffineTransform::scale (scale).translated (-(float) pixels.getX(), -(float) pixels.getY());
     }
 
-    /** Copies the still ink into the cleared image within `stale`, rendering it first if it is not kept.
-        Drawn onto cleared pixels, ink comes out the same bits whether it is drawn there or copied. */
+    /** Copies the still ink over the image within `stale`, rendering it first if it is not kept. Drawn
+        onto cleared pixels, ink comes out the same bits whether it is drawn there or copied. */
     void copyStill (juce::Rectangle<int> stale, const StillInk& ink)
     {
         if (! still.isValid() || stillKey != ink.key)
@@ -87,9 +87,11 @@ bool isLeftToScreen (const juce::Component& child) { return child.getProperties(
 void renderInk (InkLayer& layer, juce::Rectangle<int> stale, juce::Component& component,
                 const std::function<void (juce::Graphics&)>& painter, const StillInk* still)
 {
-    layer.image.clear (stale);
+    // The still ink replaces every pixel of the stale area; without it the area starts cleared.
     if (still != nullptr)
         layer.copyStill (stale, *still);
+    else
+        layer.image.clear (stale);
     juce::Graphics offscreen (layer.image);
     offscreen.reduceClipRegion (stale);
     offscreen.addTransform (layer.fromEditor());
