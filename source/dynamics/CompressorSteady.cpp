@@ -516,11 +516,20 @@ KL24_STEADY_CLONES void
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
+        // The plain loop uses neither delayed signal: the lines only keep the run.
         for (int c = 0; c < nch; ++c)
         {
             auto& state = channelState[static_cast<std::size_t> (c)];
-            state.dry.pushRun (run.dry[c], dry[c], count);
-            state.trimmed.pushRun (run.trimmed[c], trimmed[c], count);
+            if (plainOutput)
+            {
+                state.dry.storeRun (run.dry[c], count);
+                state.trimmed.storeRun (run.trimmed[c], count);
+            }
+            else
+            {
+                state.dry.pushRun (run.dry[c], dry[c], count);
+                state.trimmed.pushRun (run.trimmed[c], trimmed[c], count);
+            }
         }
         // A local copy: the stores to the host's buffers below cannot change it, so its coefficients
         // stay in registers instead of being loaded again for every sample.
@@ -630,11 +639,18 @@ KL24_STEADY_CLONES void
 
 void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][steadyLength], int nch, int count, double A) noexcept
 {
-    double largest[steadyLength], delayed[steadyLength];
-    for (int i = 0; i < count; ++i)
-        largest[i] = nch == 2 ? std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i]) : std::max (0.0, envelopes[0][i]);
-    reductionDelay.pushRun (largest, delayed, count);
-    const double D = delayed[count - 1];
+    // The meter shows the last delayed value only: the samples older than that one and the ones the
+    // line keeps are all that is needed.
+    constexpr int kept = latencySamples;
+    double largest[steadyLength];
+    const int from = std::max (0, count - kept - 1);
+    if (nch == 2)
+        for (int i = from; i < count; ++i)
+            largest[i] = std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i]);
+    else
+        for (int i = from; i < count; ++i)
+            largest[i] = std::max (0.0, envelopes[0][i]);
+    const double D = reductionDelay.pushRunLast (largest, count);
     gainReductionDb = isExactly (A, 0.0)   ? 0.0
                       : isExactly (A, 1.0) ? D
                                            : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));

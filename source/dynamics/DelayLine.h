@@ -54,6 +54,28 @@ struct DelayLine
         position = 0;
     }
 
+    /** pushRun for a run whose outputs are not wanted: only what the line keeps is updated. */
+    void storeRun (const double* in, int count) noexcept
+    {
+        if (count >= N)
+        {
+            std::memcpy (values.data(), in + (count - N), size * sizeof (double));
+            position = 0;
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            push (in[i]);
+    }
+
+    /** pushRun for a run of count > 0 samples of which only the last output is wanted; it reads
+        in[count - N - 1] onwards. */
+    double pushRunLast (const double* in, int count) noexcept
+    {
+        const double last = count > N ? in[count - 1 - N] : values[(static_cast<std::size_t> (position + count - 1)) & (size - 1)];
+        storeRun (in, count);
+        return last;
+    }
+
     void clear() noexcept
     {
         values.fill (0.0);

@@ -62,4 +62,33 @@ TEST (DelayLine, RunsOfAnyLengthFromAnyPositionMatchTheSamplesOneByOne)
             EXPECT_EQ (line.push (next), plain.push (next)) << "after the run, sample " << i;
     }
 }
+
+TEST (DelayLine, RunsThatKeepOnlyTheLastOutputOrNoneLeaveWhatTheFullRunLeaves)
+{
+    for (const int before : { 0, 5, 31, 45 })
+        for (const int run : { 1, 27, 31, 32, 33, 64, 100 })
+        {
+            SCOPED_TRACE (testing::Message() << "before " << before << ", run " << run);
+            DelayLine<32> full, last, stored;
+            double next = 1.0;
+            for (int i = 0; i < before; ++i, next += 1.0)
+            {
+                full.push (next);
+                last.push (next);
+                stored.push (next);
+            }
+            std::vector<double> in, out (static_cast<size_t> (run));
+            for (int i = 0; i < run; ++i, next += 1.0)
+                in.push_back (next);
+            full.pushRun (in.data(), out.data(), run);
+            EXPECT_EQ (last.pushRunLast (in.data(), run), out.back());
+            stored.storeRun (in.data(), run);
+            for (int i = 0; i < 40; ++i, next += 1.0)
+            {
+                const double expected = full.push (next);
+                EXPECT_EQ (last.push (next), expected) << "after the run, sample " << i;
+                EXPECT_EQ (stored.push (next), expected) << "after the run, sample " << i;
+            }
+        }
+}
 } // namespace
