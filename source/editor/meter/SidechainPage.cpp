@@ -4,8 +4,12 @@
 #include "editor/screen/Palette.h"
 #include "ui/MakerColours.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace kl24::meter
 {
@@ -58,12 +62,32 @@ void paintHistory (juce::Graphics& g, const ScreenText& text, juce::Rectangle<fl
 
     text.draw (g, "GR HISTORY  ~4.3 s", { d.getX(), top + 49.0f, 200.0f, 11.0f }, 8.5f, inkSoft, juce::Justification::centredLeft);
 }
+
+// The number with one decimal, as a stream in the classic locale writes it in fixed notation
+// (juce::String (x, 1)), without building a stream: the line is made on every display pass.
+char* oneDecimal (char* out, char* end, float value)
+{
+    const auto written = std::to_chars (out, end, static_cast<double> (value), std::chars_format::fixed, 1);
+    return written.ec == std::errc() ? written.ptr : out;
+}
+
+char* append (char* out, std::string_view text)
+{
+    return std::copy (text.begin(), text.end(), out);
+}
 } // namespace
 
 juce::String keyLine (float keyLevel, float gainReduction)
 {
-    const auto key = keyLevel > -90.0f ? juce::String (keyLevel, 1) : juce::String ("--");
-    return "KEY " + key + " dBFS   GR " + juce::String (gainReduction, 1) + " dB";
+    // Finite floats need at most 39 digits before the point; the texts around them 24 characters.
+    std::array<char, 128> line {};
+    char* const end = line.data() + line.size();
+    char* out = append (line.data(), "KEY ");
+    out = keyLevel > -90.0f ? oneDecimal (out, end, keyLevel) : append (out, "--");
+    out = append (out, " dBFS   GR ");
+    out = oneDecimal (out, end, gainReduction);
+    out = append (out, " dB");
+    return juce::String (line.data(), static_cast<size_t> (out - line.data()));
 }
 
 juce::RectangleList<int> SidechainPicture::changed (const SidechainPageState& state)
