@@ -1,12 +1,12 @@
 #include "editor/meter/SidechainPage.h"
 
+#include "editor/FixedText.h"
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
 #include "ui/MakerColours.h"
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -63,14 +63,6 @@ void paintHistory (juce::Graphics& g, const ScreenText& text, juce::Rectangle<fl
     text.draw (g, "GR HISTORY  ~4.3 s", { d.getX(), top + 49.0f, 200.0f, 11.0f }, 8.5f, inkSoft, juce::Justification::centredLeft);
 }
 
-// The number with one decimal, as a stream in the classic locale writes it in fixed notation
-// (juce::String (x, 1)), without building a stream: the line is made on every display pass.
-char* oneDecimal (char* out, char* end, float value)
-{
-    const auto written = std::to_chars (out, end, static_cast<double> (value), std::chars_format::fixed, 1);
-    return written.ec == std::errc() ? written.ptr : out;
-}
-
 char* append (char* out, std::string_view text)
 {
     return std::copy (text.begin(), text.end(), out);
@@ -79,13 +71,14 @@ char* append (char* out, std::string_view text)
 
 juce::String keyLine (float keyLevel, float gainReduction)
 {
-    // Finite floats need at most 39 digits before the point; the texts around them 24 characters.
+    // Without a stream: the line is made on every display pass, to compare. A float has at most 39
+    // digits before the point; the texts around the numbers take 24 characters.
     std::array<char, 128> line {};
     char* const end = line.data() + line.size();
     char* out = append (line.data(), "KEY ");
-    out = keyLevel > -90.0f ? oneDecimal (out, end, keyLevel) : append (out, "--");
+    out = keyLevel > -90.0f ? writeFixed (out, end, keyLevel, 1) : append (out, "--");
     out = append (out, " dBFS   GR ");
-    out = oneDecimal (out, end, gainReduction);
+    out = writeFixed (out, end, gainReduction, 1);
     out = append (out, " dB");
     return juce::String (line.data(), static_cast<size_t> (out - line.data()));
 }
