@@ -56,6 +56,8 @@ private:
     std::array<float, historySize> entries {};
     size_t writeIndex = 0;
     int paintedLit = -1;
-    juce::String paintedText;
+    // The readout's text as last painted, as characters: compared on every pass, made into a String only to paint.
+    std::array<char, 48> paintedText {};
+    int paintedLength = -1;
 };
 } // namespace kl24::meter
