@@ -1,7 +1,6 @@
 #include "editor/meter/MeterPage.h"
 
 #include "editor/FixedText.h"
-
 #include "editor/meter/VuFace.h"
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
