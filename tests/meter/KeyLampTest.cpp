@@ -1,9 +1,11 @@
 #include "MeterFixture.h"
 
+#include "editor/FixedText.h"
 #include "editor/meter/KeyLamp.h"
 #include "editor/meter/SidechainPage.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -117,5 +119,25 @@ TEST (KeyLine, ShowsTheKeyAboveMinus90)
                            { 3.0f, 40.0f, "KEY 3.0 dBFS   GR 40.0 dB" } };
     for (const auto& c : cases)
         EXPECT_EQ (keyLine (c.key, c.gr), c.text);
+}
+
+// The readouts are written without a stream; their numbers must read as JUCE's own fixed texts do,
+// at exact halves (which round to even), just below them, and at the ends of the float range.
+TEST (KeyLine, WritesItsNumbersAsJuceStringsDo)
+{
+    const float values[] = { 0.0f, -0.0f, -0.04f, 0.05f, 0.25f, 0.35f, -12.25f, 12.75f, 0.95f, -89.95f, 99.99f,
+                             1.0e30f, -3.4e38f, 1.0e-40f, std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN() };
+    for (const float value : values)
+        for (const int decimals : { 1, 2, 3 })
+            EXPECT_EQ (kl24::fixedText (value, decimals), juce::String (value, decimals)) << value << " " << decimals;
+
+    for (const float key : values)
+        for (const float gr : values)
+        {
+            const auto expected = "KEY " + (key > -90.0f ? juce::String (key, 1) : juce::String ("--")) + " dBFS   GR "
+                                  + juce::String (gr, 1) + " dB";
+            EXPECT_EQ (keyLine (key, gr), expected) << key << " " << gr;
+        }
 }
 } // namespace

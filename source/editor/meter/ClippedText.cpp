@@ -23,26 +23,31 @@ void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::S
     {
         if (layouts.size() >= capacity)
             layouts.clear();
-        juce::GlyphArrangement arrangement;
-        arrangement.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
-        arrangement.justifyGlyphs (0, arrangement.getNumGlyphs(), 0.0f, 0.0f, area.getWidth(), area.getHeight(), justification);
-        found = layouts.emplace (std::move (key), std::move (arrangement)).first;
+        Layout layout;
+        layout.glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
+        layout.glyphs.justifyGlyphs (0, layout.glyphs.getNumGlyphs(), 0.0f, 0.0f, area.getWidth(), area.getHeight(), justification);
+        // A glyph's outline may reach past its advance box; the margin holds any face's overhang.
+        const float margin = font.getHeight() * 0.25f + 2.0f;
+        for (int i = 0; i < layout.glyphs.getNumGlyphs(); ++i)
+        {
+            const auto& glyph = layout.glyphs.getGlyph (i);
+            layout.reach.push_back (glyph.isWhitespace() ? juce::Rectangle<float>() : glyph.getBounds().expanded (margin));
+        }
+        found = layouts.emplace (std::move (key), std::move (layout)).first;
     }
-    auto& arrangement = found->second;
+    auto& layout = found->second;
 
-    // A glyph's outline may reach past its advance box; the margin holds any face's overhang.
     const auto clip = g.getClipBounds().toFloat() - area.getPosition();
-    const float margin = font.getHeight() * 0.25f + 2.0f;
     const auto origin = juce::AffineTransform::translation (area.getX(), area.getY());
 
     // Glyph by glyph, as the software renderer draws a run of them; the context keeps its font.
     auto& context = g.getInternalContext();
     context.saveState();
-    for (int i = 0; i < arrangement.getNumGlyphs(); ++i)
+    for (int i = 0; i < layout.glyphs.getNumGlyphs(); ++i)
     {
-        const auto& glyph = arrangement.getGlyph (i);
-        if (! glyph.isWhitespace() && glyph.getBounds().expanded (margin).intersects (clip))
-            glyph.draw (g, origin);
+        const auto& reach = layout.reach[static_cast<size_t> (i)];
+        if (! reach.isEmpty() && reach.intersects (clip))
+            layout.glyphs.getGlyph (i).draw (g, origin);
     }
     context.restoreState();
 }

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
+#include <vector>
 
 namespace kl24::meter
 {
@@ -32,6 +33,14 @@ private:
         bool operator< (const Key& other) const noexcept;
     };
 
-    std::map<Key, juce::GlyphArrangement> layouts;
+    struct Layout
+    {
+        juce::GlyphArrangement glyphs;
+        // Each glyph's box with the overhang margin, empty for white space: a glyph's own bounds ask
+        // the typeface for its metrics, under a lock, every time.
+        std::vector<juce::Rectangle<float>> reach;
+    };
+
+    std::map<Key, Layout> layouts;
 };
 } // namespace kl24::meter

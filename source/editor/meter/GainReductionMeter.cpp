@@ -34,10 +34,12 @@ juce::Rectangle<int> GainReductionMeter::repaintChanged()
         repainted = reductionBarArea();
     }
 
-    auto current = text();
-    if (current != paintedText)
+    std::array<char, 48> current {};
+    const auto length = static_cast<int> (writeFixed (current.data(), current.data() + current.size(), shownDb, 1) - current.data());
+    if (length != paintedLength || current != paintedText)
     {
-        paintedText = std::move (current);
+        paintedText = current;
+        paintedLength = length;
         editor.repaint (reductionReadoutArea());
         repainted = repainted.getUnion (reductionReadoutArea());
     }

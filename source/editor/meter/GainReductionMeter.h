@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/FixedText.h"
 #include "editor/meter/MeterTaps.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,7 +37,7 @@ public:
     float shown() const noexcept { return shownDb; }
 
     /** The readout's text: the smoothed value with one decimal. */
-    juce::String text() const { return juce::String (shownDb, 1); }
+    juce::String text() const { return fixedText (shownDb, 1); }
 
     /** Segments a gain reduction lights: the value rounded, within 0 to 30. */
     static int litSegments (float decibels) noexcept;
@@ -55,6 +56,8 @@ private:
     std::array<float, historySize> entries {};
     size_t writeIndex = 0;
     int paintedLit = -1;
-    juce::String paintedText;
+    // The readout's text as last painted, as characters: compared on every pass, made into a String only to paint.
+    std::array<char, 48> paintedText {};
+    int paintedLength = -1;
 };
 } // namespace kl24::meter

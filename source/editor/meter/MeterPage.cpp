@@ -1,5 +1,6 @@
 #include "editor/meter/MeterPage.h"
 
+#include "editor/FixedText.h"
 #include "editor/meter/VuFace.h"
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
@@ -95,7 +96,7 @@ void paintReductionBar (juce::Graphics& g, const ScreenText& text, const VuFace&
         }
 
     const float right = v.scaleRight;
-    text.draw (g, juce::String (shown, 1), { right - 56.0f, barTop - 7.0f, 41.0f, 24.0f }, 17.0f, ink, juce::Justification::centredRight);
+    text.draw (g, fixedText (shown, 1), { right - 56.0f, barTop - 7.0f, 41.0f, 24.0f }, 17.0f, ink, juce::Justification::centredRight);
     text.draw (g, "dB", { right - 13.0f, barTop + 1.0f, 13.0f, 16.0f }, 8.5f, inkSoft, juce::Justification::centredRight);
 
     const float labelTop = barTop + 14.0f;

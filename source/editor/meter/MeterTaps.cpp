@@ -10,9 +10,9 @@ namespace
 {
 float peakValue (float p) noexcept { return std::isfinite (p) && p > 0.0f ? p : 0.0f; }
 
-float parameterValue (const KL24Processor& processor, const char* id, float fallback) noexcept
+// The reader's own pointers: a lookup by name each display pass costs more than the rest of the tap.
+float parameterValue (const std::atomic<float>* value, float fallback) noexcept
 {
-    const auto* value = processor.parameters.getRawParameterValue (id);
     return value != nullptr ? value->load (std::memory_order_relaxed) : fallback;
 }
 } // namespace
@@ -53,9 +53,9 @@ bool MeterTaps::stale() const noexcept
 
 bool MeterTaps::sidechainActive() const noexcept { return processor.sidechainActive.load (std::memory_order_relaxed); }
 
-bool MeterTaps::externalSource() const noexcept { return parameterValue (processor, "sidechainSource", 0.0f) >= 0.5f; }
+bool MeterTaps::externalSource() const noexcept { return parameterValue (processor.reader.sidechainSource, 0.0f) >= 0.5f; }
 
-float MeterTaps::threshold() const noexcept { return parameterValue (processor, "threshold", 0.0f); }
+float MeterTaps::threshold() const noexcept { return parameterValue (processor.reader.threshold, 0.0f); }
 
 float MeterTaps::vuReference() const noexcept { return processor.vuReference.load(); }
 } // namespace kl24::meter

@@ -1,11 +1,15 @@
 #include "editor/meter/SidechainPage.h"
 
+#include "editor/FixedText.h"
 #include "editor/screen/Geometry.h"
 #include "editor/screen/Palette.h"
 #include "ui/MakerColours.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace kl24::meter
 {
@@ -58,12 +62,30 @@ void paintHistory (juce::Graphics& g, const ScreenText& text, juce::Rectangle<fl
 
     text.draw (g, "GR HISTORY  ~4.3 s", { d.getX(), top + 49.0f, 200.0f, 11.0f }, 8.5f, inkSoft, juce::Justification::centredLeft);
 }
+
+char* append (char* out, std::string_view text)
+{
+    return std::copy (text.begin(), text.end(), out);
+}
+
+int writeKeyLine (std::array<char, 128>& line, float keyLevel, float gainReduction) noexcept
+{
+    // A float has at most 39 digits before the point; the texts around the numbers take 24 characters.
+    char* const end = line.data() + line.size();
+    char* out = append (line.data(), "KEY ");
+    out = keyLevel > -90.0f ? writeFixed (out, end, keyLevel, 1) : append (out, "--");
+    out = append (out, " dBFS   GR ");
+    out = writeFixed (out, end, gainReduction, 1);
+    out = append (out, " dB");
+    return static_cast<int> (out - line.data());
+}
 } // namespace
 
 juce::String keyLine (float keyLevel, float gainReduction)
 {
-    const auto key = keyLevel > -90.0f ? juce::String (keyLevel, 1) : juce::String ("--");
-    return "KEY " + key + " dBFS   GR " + juce::String (gainReduction, 1) + " dB";
+    std::array<char, 128> line {};
+    const int length = writeKeyLine (line, keyLevel, gainReduction);
+    return juce::String (line.data(), static_cast<size_t> (length));
 }
 
 juce::RectangleList<int> SidechainPicture::changed (const SidechainPageState& state)
@@ -73,7 +95,9 @@ juce::RectangleList<int> SidechainPicture::changed (const SidechainPageState& st
     for (std::size_t i = 0; i < traceValues && state.history; ++i)
         now[i + 1] = traceDepth (state.history (i));
     const int source = (state.external ? 1 : 0) + (state.sidechainActive ? 2 : 0);
-    auto line = keyLine (state.keyLevel, state.gainReduction);
+    // Made on every pass to compare, so as characters, without a String.
+    std::array<char, 128> line {};
+    const int lineLength = writeKeyLine (line, state.keyLevel, state.gainReduction);
 
     // Bit patterns, not float equality: the same picture comes from the same numbers. The parts are
     // those paintSidechainPage draws them in, with a pixel or two for anti-aliased edges.
@@ -84,13 +108,14 @@ juce::RectangleList<int> SidechainPicture::changed (const SidechainPageState& st
         parts.add (kl24::screen::area); // the lamp's colour, the source and status lines
     if (std::memcmp (&now[0], &seen[0], sizeof (float)) != 0)
         parts.add (part ({ d.getX(), d.getY() + 19.5f, 10.0f, 5.0f }, 1));
-    if (line != seenKeyLine)
+    if (lineLength != seenKeyLineLength || line != seenKeyLine)
         parts.add (part ({ d.getX(), d.getY() + 30.0f, d.getWidth(), 12.0f }, 2));
     if (std::memcmp (now.data() + 1, seen.data() + 1, sizeof (float) * traceValues) != 0)
         parts.add (part ({ d.getX(), d.getY() + 46.0f, d.getWidth(), historyHeight }, 2));
 
     seen = now;
-    seenKeyLine = std::move (line);
+    seenKeyLine = line;
+    seenKeyLineLength = lineLength;
     seenSource = source;
     return parts;
 }

@@ -38,7 +38,8 @@ public:
 private:
     static constexpr std::size_t traceValues = 128;
     std::array<float, traceValues + 1> seen {}; // the lamp, then the trace
-    juce::String seenKeyLine;
+    std::array<char, 128> seenKeyLine {};
+    int seenKeyLineLength = -1;
     int seenSource = -1;
 };
 } // namespace kl24::meter
