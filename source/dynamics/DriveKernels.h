@@ -108,7 +108,6 @@ struct Kernels
         for (int c = 0; c < channelCount; ++c)
         {
             std::memcpy (ch[c]->input.data() + ch[c]->end, x[c], static_cast<std::size_t> (count) * sizeof (double));
-            ch[c]->timelineStale = true;
         }
 
         const bool driven = drive > 0.0;
@@ -147,8 +146,8 @@ struct Kernels
                 {
                     // Zeros are written, and the window is filtered until it holds nothing else.
                     auto& channel = *ch[c];
-                    for (auto& phase : channel.phases)
-                        store<V> (phase.data() + channel.end + first, broadcast<V> (0.0));
+                    for (int l = 0; l < groupLength; ++l)
+                        store<V> (channel.timeline.data() + DriveStage::oversampling * (channel.end + first + l), broadcast<V> (0.0));
                     for (int l = 0; l < real; ++l)
                     {
                         needed[c][first + l] = channel.silenceCount < silenceThreshold;
@@ -362,7 +361,6 @@ struct Kernels
 
             V values[DriveStage::oversampling];
             auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
-            const int at = channel.end + first;
             for (int p = 0; p < phases; ++p)
             {
                 const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
@@ -370,8 +368,8 @@ struct Kernels
                 v *= level;
                 values[p] = v;
                 zero |= v == broadcast<V> (0.0);
-                store<V> (channel.phases[static_cast<std::size_t> (p)].data() + at, v);
             }
+            storeInTime (channel.timeline.data() + phases * (channel.end + first), values);
 
             // While driven, values are almost never exactly zero: then no lane is silent.
             bool anyZero = false;
@@ -398,44 +396,71 @@ struct Kernels
     }
 
     // The decimation of four outputs per channel, one per lane, from the group that starts first
-    // samples into the chunk. The symmetric taps are folded: window values j and 128 - j (j = 0
-    // newest) are added first; the products are summed in four partial sums by j modulo 4, j rising.
+    // samples into the chunk, by the operations of one: output a's window is the oversampled values
+    // 4 a - j, j = 0 (phase 0 of sample a) to 128; the symmetric taps are folded (values j and
+    // 128 - j added first) and the products summed in four partial sums, lane r for j modulo 4,
+    // four values of the timeline at a time. Each block of four values is loaded once for the four
+    // outputs that use it, held in registers as the folds move along.
     template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void decimate (const DriveStage& s, Channel* const* ch, int first,
                                                         double (&filtered)[channels][laneCountOf<V>]) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
-        // Value j of output i's window is that of phase (-j) mod 4, (j + 3) / 4 samples before i.
-        const double* at[channels][DriveStage::oversampling];
+        constexpr int phases = DriveStage::oversampling;
+        static_assert (lanesOf<V> == 4);
         for (int c = 0; c < channelCount; ++c)
-            for (int p = 0; p < DriveStage::oversampling; ++p)
-                at[c][p] = ch[c]->phases[static_cast<std::size_t> (p)].data() + ch[c]->end + first;
-
-        V partial[channels][4];
-        for (int c = 0; c < channelCount; ++c)
-            for (int r = 0; r < 4; ++r)
+        {
+            // Values 4 b - 3 to 4 b, newest first, and 4 b to 4 b + 3, b samples after the group's first.
+            const double* const values = ch[c]->timeline.data() + phases * (ch[c]->end + first);
+            const auto newer = [values] (int b) __attribute__ ((always_inline)) { return reversed (load<V> (values + phases * b - 3)); };
+            const auto older = [values] (int b) __attribute__ ((always_inline)) { return load<V> (values + phases * b); };
+            // Fold m of output i adds newer (i - m) and older (i + m - 32).
+            V near[4], far[4], partial[4];
+            for (int i = 0; i < 4; ++i)
             {
-                const V folded = load<V> (at[c][(4 - r) & 3] - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32);
-                partial[c][r] = constant<V> (s.decimationTaps[static_cast<std::size_t> (r)]) * folded;
+                near[i] = newer (i);
+                far[i] = older (i - 32);
+                partial[i] = (near[i] + far[i]) * load<V> (s.taps.data());
             }
-#pragma GCC unroll 1
-        for (int m = 1; m < 16; ++m)
-        {
-            V taps[4];
-            for (int r = 0; r < 4; ++r)
-                taps[r] = inRegister<wide> (constant<V> (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]));
-            for (int c = 0; c < channelCount; ++c)
-                for (int r = 0; r < 4; ++r)
-                {
-                    const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
-                    partial[c][r] = Arithmetic::mulAdd (taps[r], folded, partial[c][r]);
-                }
+#pragma GCC unroll 16
+            for (int m = 1; m < 16; ++m)
+            {
+                for (int i = 3; i > 0; --i)
+                    near[i] = near[i - 1];
+                near[0] = newer (-m);
+                for (int i = 0; i < 3; ++i)
+                    far[i] = far[i + 1];
+                far[3] = older (3 + m - 32);
+                const V tap = load<V> (s.taps.data() + 4 * m);
+                for (int i = 0; i < 4; ++i)
+                    partial[i] = Arithmetic::mulAdd (tap, near[i] + far[i], partial[i]);
+            }
+            // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs
+            // side by side again.
+            const V firstPairs = __builtin_shuffle (partial[0], partial[1], lanes::QuadBits { 0, 4, 2, 6 })
+                                 + __builtin_shuffle (partial[0], partial[1], lanes::QuadBits { 1, 5, 3, 7 });
+            const V lastPairs = __builtin_shuffle (partial[2], partial[3], lanes::QuadBits { 0, 4, 2, 6 })
+                                + __builtin_shuffle (partial[2], partial[3], lanes::QuadBits { 1, 5, 3, 7 });
+            const V sum = __builtin_shuffle (firstPairs, lastPairs, lanes::QuadBits { 0, 1, 4, 5 })
+                          + __builtin_shuffle (firstPairs, lastPairs, lanes::QuadBits { 2, 3, 6, 7 });
+            const V centre { values[-64], values[phases - 64], values[2 * phases - 64], values[3 * phases - 64] };
+            store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationTaps[64]), centre, sum));
         }
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const V sum = (partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]);
-            store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationTaps[64]), load<V> (at[c][0] - 16), sum));
-        }
+    }
+
+    // The four phases of four samples, by phase (lanes: the samples), stored in the order of time.
+    template <typename V>
+    [[gnu::always_inline]] static inline void storeInTime (double* at, const V (&byPhase)[DriveStage::oversampling]) noexcept
+    {
+        static_assert (lanesOf<V> == 4);
+        const V evens01 = __builtin_shuffle (byPhase[0], byPhase[1], lanes::QuadBits { 0, 4, 2, 6 });
+        const V odds01 = __builtin_shuffle (byPhase[0], byPhase[1], lanes::QuadBits { 1, 5, 3, 7 });
+        const V evens23 = __builtin_shuffle (byPhase[2], byPhase[3], lanes::QuadBits { 0, 4, 2, 6 });
+        const V odds23 = __builtin_shuffle (byPhase[2], byPhase[3], lanes::QuadBits { 1, 5, 3, 7 });
+        store<V> (at, __builtin_shuffle (evens01, evens23, lanes::QuadBits { 0, 1, 4, 5 }));
+        store<V> (at + 4, __builtin_shuffle (odds01, odds23, lanes::QuadBits { 0, 1, 4, 5 }));
+        store<V> (at + 8, __builtin_shuffle (evens01, evens23, lanes::QuadBits { 2, 3, 6, 7 }));
+        store<V> (at + 12, __builtin_shuffle (odds01, odds23, lanes::QuadBits { 2, 3, 6, 7 }));
     }
 
     // One base-rate sample of one channel, the four phases side by side in the lanes where they can
@@ -453,14 +478,6 @@ struct Kernels
             auto& channel = *ch[c];
             at[c] = channel.end;
             channel.input[static_cast<std::size_t> (at[c])] = x[c];
-            if (channel.timelineStale)
-            {
-                for (int i = at[c] - DriveStage::historyLength; i < at[c]; ++i)
-                    for (int p = 0; p < phases; ++p)
-                        channel.timeline[static_cast<std::size_t> (phases * i + p)] =
-                            channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (i)];
-                channel.timelineStale = false;
-            }
         }
         bool needed[channels];
         if (drive > 0.0)
@@ -517,7 +534,6 @@ struct Kernels
                     double v = symmetricOnly ? symmetric[p] : symmetric[p] + ((asymmetric[p] - tracked) - symmetric[p]) * warmth;
                     v *= drive;
                     values[p] = v;
-                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = v;
                     timeline[p] = v;
                 }
                 needed[c] = true;
@@ -536,10 +552,7 @@ struct Kernels
                 auto& channel = *ch[c];
                 double* const timeline = channel.timeline.data() + phases * at[c];
                 for (int p = 0; p < phases; ++p)
-                {
-                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = 0.0;
                     timeline[p] = 0.0;
-                }
                 needed[c] = channel.silenceCount < silenceThreshold;
                 channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
                 if (! isExactly (channel.dcState, 0.0))

@@ -206,10 +206,7 @@ void DriveStage::slideWindow (Channel& channel) noexcept
 {
     const auto kept = static_cast<std::size_t> (historyLength) * sizeof (double);
     std::memmove (channel.input.data(), channel.input.data() + channel.end - historyLength, kept);
-    if (! channel.phasesCleared)
-        for (auto& phase : channel.phases)
-            std::memmove (phase.data(), phase.data() + channel.end - historyLength, kept);
-    if (! channel.timelineStale)
+    if (! channel.timelineCleared)
         std::memmove (channel.timeline.data(), channel.timeline.data() + oversampling * (channel.end - historyLength),
                       oversampling * kept);
     channel.end = historyLength;
@@ -235,7 +232,7 @@ double DriveStage::pushQuiet (Channel& channel, double x) noexcept
 {
     makeRoom (channel, 1);
     channel.input[static_cast<std::size_t> (channel.end++)] = x;
-    channel.phasesCleared = channel.timelineStale = true;
+    channel.timelineCleared = true;
     channel.lastClean = channel.dry.push (x);
     channel.lastDeviation = 0.0;
     return channel.lastClean;
@@ -260,11 +257,10 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
         {
             auto& channel = *ch[c];
             makeRoom (channel, 1);
-            if (channel.phasesCleared)
+            if (channel.timelineCleared)
             {
-                for (auto& phase : channel.phases)
-                    phase.fill (0.0);
-                channel.phasesCleared = false;
+                channel.timeline.fill (0.0);
+                channel.timelineCleared = false;
             }
             in[c] = x[c][0];
         }
@@ -294,7 +290,7 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
                 const auto at = static_cast<std::size_t> (channel.end);
                 const auto length = static_cast<std::size_t> (n);
                 std::copy_n (x[c] + done, length, channel.input.begin() + static_cast<std::ptrdiff_t> (at));
-                channel.phasesCleared = channel.timelineStale = true;
+                channel.timelineCleared = true;
                 std::fill_n (deviation[c] + done, length, 0.0);
                 channel.end += n;
             }
@@ -302,11 +298,10 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
         else
         {
             for (int c = 0; c < channelCount; ++c)
-                if (ch[c]->phasesCleared)
+                if (ch[c]->timelineCleared)
                 {
-                    for (auto& phase : ch[c]->phases)
-                        phase.fill (0.0);
-                    ch[c]->phasesCleared = false;
+                    ch[c]->timeline.fill (0.0);
+                    ch[c]->timelineCleared = false;
                 }
             const double* in[2] = { x[0] + done, x[channelCount - 1] + done };
             double* out[2] = { deviation[0] + done, deviation[channelCount - 1] + done };

@@ -84,25 +84,22 @@ private:
     template <typename Arithmetic>
     friend struct driveKernels::Kernels;
 
-    // Each base-rate sample has one input and, per phase, one oversampled value. A channel keeps
-    // them in straight arrays, oldest first, so that the filters read every window with plain
-    // loads: the newest value of each array is at end - 1, at least 32 older ones before it.
-    // When an array is full its last 32 values move to the front.
+    // Each base-rate sample has one input and four oversampled values. A channel keeps them in
+    // straight arrays, oldest first, so that the filters read every window with plain loads: the
+    // newest input is at end - 1, at least 32 older ones before it. When an array is full its last
+    // 32 samples move to the front.
     static constexpr int historyLength = 32;
     static constexpr int windowLength = 160;
 
     struct Channel
     {
         alignas (32) std::array<double, windowLength> input {};
-        alignas (32) std::array<std::array<double, windowLength>, oversampling> phases {};
         int end = historyLength;
-        // The same oversampled values in the order of time (phase p of sample i at 4 i + p), for
-        // the filter of one sample at a time; rebuilt from phases when stale.
+        // The oversampled values in the order of time: phase p of sample i at 4 i + p.
         alignas (32) std::array<double, oversampling * windowLength> timeline {};
         // Set while quiet: the oversampled values are all zeros but not written; they are filled
         // in before the stage next filters.
-        bool phasesCleared = false;
-        bool timelineStale = true;
+        bool timelineCleared = false;
         int silenceCount = 0;
         double dcState = 0.0;
         double lastClean = 0.0;
