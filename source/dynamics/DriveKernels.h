@@ -2,7 +2,7 @@
 
 // The colour stage's oversampling kernels, built once per instruction set: DriveStage.cpp builds
 // them for the baseline processor and for 256-bit registers, DriveKernelsFused.cpp for 256-bit
-// registers with fused multiply-add. Every helper here is inlined into the kernel that uses it, so
+// registers with fused multiply-add, and DriveKernelsFused32.cpp for the same with 32 registers. Every helper here is inlined into the kernel that uses it, so
 // that no code built for one instruction set is ever shared with another. They pass 256-bit vectors
 // only between functions that are inlined into one another: a file that builds them for the
 // baseline processor ignores -Wpsabi.
@@ -400,7 +400,8 @@ struct Kernels
     // 4 a - j, j = 0 (phase 0 of sample a) to 128; the symmetric taps are folded (values j and
     // 128 - j added first) and the products summed in four partial sums, lane r for j modulo 4,
     // four values of the timeline at a time. Each block of four values is loaded once for the four
-    // outputs that use it, held in registers as the folds move along.
+    // outputs that use it and held in registers as the folds move along; both channels side by side,
+    // so that each one's sums fill the other's waiting time.
     template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void decimate (const DriveStage& s, Channel* const* ch, int first,
                                                         double (&filtered)[channels][laneCountOf<V>]) noexcept
@@ -408,42 +409,51 @@ struct Kernels
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
         static_assert (lanesOf<V> == 4);
+        const double* values[channels];
         for (int c = 0; c < channelCount; ++c)
-        {
-            // Values 4 b - 3 to 4 b, newest first, and 4 b to 4 b + 3, b samples after the group's first.
-            const double* const values = ch[c]->timeline.data() + phases * (ch[c]->end + first);
-            const auto newer = [values] (int b) __attribute__ ((always_inline)) { return reversed (load<V> (values + phases * b - 3)); };
-            const auto older = [values] (int b) __attribute__ ((always_inline)) { return load<V> (values + phases * b); };
-            // Fold m of output i adds newer (i - m) and older (i + m - 32).
-            V near[4], far[4], partial[4];
+            values[c] = ch[c]->timeline.data() + phases * (ch[c]->end + first);
+        // Values 4 b - 3 to 4 b, newest first, and 4 b to 4 b + 3, b samples after the group's first.
+        const auto newer = [&values] (int c, int b) __attribute__ ((always_inline)) { return reversed (load<V> (values[c] + phases * b - 3)); };
+        const auto older = [&values] (int c, int b) __attribute__ ((always_inline)) { return load<V> (values[c] + phases * b); };
+        // Fold m of output i adds newer (i - m) and older (i + m - 32).
+        V near[channels][4], far[channels][4], partial[channels][4];
+        for (int c = 0; c < channelCount; ++c)
             for (int i = 0; i < 4; ++i)
             {
-                near[i] = newer (i);
-                far[i] = older (i - 32);
-                partial[i] = (near[i] + far[i]) * load<V> (s.taps.data());
+                near[c][i] = newer (c, i);
+                far[c][i] = older (c, i - 32);
+                partial[c][i] = (near[c][i] + far[c][i]) * load<V> (s.taps.data());
             }
 #pragma GCC unroll 16
-            for (int m = 1; m < 16; ++m)
+        for (int m = 1; m < 16; ++m)
+        {
+            const V tap = load<V> (s.taps.data() + 4 * m);
+            for (int c = 0; c < channelCount; ++c)
             {
                 for (int i = 3; i > 0; --i)
-                    near[i] = near[i - 1];
-                near[0] = newer (-m);
+                    near[c][i] = near[c][i - 1];
+                near[c][0] = newer (c, -m);
                 for (int i = 0; i < 3; ++i)
-                    far[i] = far[i + 1];
-                far[3] = older (3 + m - 32);
-                const V tap = load<V> (s.taps.data() + 4 * m);
+                    far[c][i] = far[c][i + 1];
+                far[c][3] = older (c, 3 + m - 32);
                 for (int i = 0; i < 4; ++i)
-                    partial[i] = Arithmetic::mulAdd (tap, near[i] + far[i], partial[i]);
+                    partial[c][i] = Arithmetic::mulAdd (tap, near[c][i] + far[c][i], partial[c][i]);
             }
-            // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs
-            // side by side again.
-            const V firstPairs = __builtin_shuffle (partial[0], partial[1], lanes::QuadBits { 0, 4, 2, 6 })
-                                 + __builtin_shuffle (partial[0], partial[1], lanes::QuadBits { 1, 5, 3, 7 });
-            const V lastPairs = __builtin_shuffle (partial[2], partial[3], lanes::QuadBits { 0, 4, 2, 6 })
-                                + __builtin_shuffle (partial[2], partial[3], lanes::QuadBits { 1, 5, 3, 7 });
+        }
+        // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
+        // side again.
+        // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
+        // side again.
+        for (int c = 0; c < channelCount; ++c)
+        {
+            const V firstPairs = __builtin_shuffle (partial[c][0], partial[c][1], lanes::QuadBits { 0, 4, 2, 6 })
+                                 + __builtin_shuffle (partial[c][0], partial[c][1], lanes::QuadBits { 1, 5, 3, 7 });
+            const V lastPairs = __builtin_shuffle (partial[c][2], partial[c][3], lanes::QuadBits { 0, 4, 2, 6 })
+                                + __builtin_shuffle (partial[c][2], partial[c][3], lanes::QuadBits { 1, 5, 3, 7 });
             const V sum = __builtin_shuffle (firstPairs, lastPairs, lanes::QuadBits { 0, 1, 4, 5 })
                           + __builtin_shuffle (firstPairs, lastPairs, lanes::QuadBits { 2, 3, 6, 7 });
-            const V centre { values[-64], values[phases - 64], values[2 * phases - 64], values[3 * phases - 64] };
+            const double* v = values[c];
+            const V centre { v[-64], v[phases - 64], v[2 * phases - 64], v[3 * phases - 64] };
             store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationTaps[64]), centre, sum));
         }
     }
@@ -603,4 +613,6 @@ struct Table
 
 /** The kernels with fused multiply-adds, for processors with AVX2 and FMA (DriveKernelsFused.cpp). */
 extern const Table fused;
+/** The same, built for 32 vector registers, for processors with AVX-512VL too (DriveKernelsFused32.cpp). */
+extern const Table fused32;
 } // namespace tolvane::dynamics::driveKernels

@@ -76,6 +76,11 @@ namespace
                     return fused;
                 else
                     return baseline;
+            case DriveStage::InstructionSet::fused32:
+                if constexpr (fusedKernels)
+                    return fused32;
+                else
+                    return baseline;
             case DriveStage::InstructionSet::baseline:
                 break;
         }
@@ -94,6 +99,9 @@ bool DriveStage::canRun (InstructionSet set) noexcept
             return wideKernels && __builtin_cpu_supports ("avx2");
         case InstructionSet::fused:
             return fusedKernels && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        case InstructionSet::fused32:
+            return canRun (InstructionSet::fused) && __builtin_cpu_supports ("avx512f")
+                   && __builtin_cpu_supports ("avx512vl");
     }
     return false;
 #else
@@ -107,7 +115,7 @@ DriveStage::InstructionSet DriveStage::bestInstructionSet() noexcept
     // A stage may be made by another static initialiser, before the processor has been examined.
     __builtin_cpu_init();
 #endif
-    for (const auto set : { InstructionSet::fused, InstructionSet::wide })
+    for (const auto set : { InstructionSet::fused32, InstructionSet::fused, InstructionSet::wide })
         if (canRun (set))
             return set;
     return InstructionSet::baseline;

@@ -24,13 +24,15 @@ public:
     static constexpr int latency = 32;
 
     /** The instruction sets the oversampling runs on: the baseline (SSE2), 256-bit registers
-        (AVX2), and 256-bit registers with fused multiply-add (AVX2 and FMA). The first two give
-        the same bits; the fused set differs from them by rounding only. */
+        (AVX2), 256-bit registers with fused multiply-add (AVX2 and FMA), and the same with 32
+        registers (AVX-512F and VL too). The first two give the same bits, and so do the last two;
+        the fused sets differ from the others by rounding only. */
     enum class InstructionSet
     {
         baseline,
         wide,
-        fused
+        fused,
+        fused32
     };
 
     /** Whether this processor and build can run set. */

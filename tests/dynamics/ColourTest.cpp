@@ -263,7 +263,18 @@ using InstructionSet = DriveStage::InstructionSet;
 
 const char* nameOf (InstructionSet set)
 {
-    return set == InstructionSet::baseline ? "baseline" : set == InstructionSet::wide ? "wide" : "fused";
+    switch (set)
+    {
+        case InstructionSet::baseline:
+            return "baseline";
+        case InstructionSet::wide:
+            return "wide";
+        case InstructionSet::fused:
+            return "fused";
+        case InstructionSet::fused32:
+            return "fused32";
+    }
+    return "?";
 }
 
 // Prepares stage to run on set; false when this processor cannot.
@@ -300,10 +311,19 @@ TEST (DriveStage, StartsOnTheBestInstructionSetItCanRun)
     EXPECT_EQ (stage.getInstructionSet(), DriveStage::bestInstructionSet());
     EXPECT_TRUE (DriveStage::canRun (stage.getInstructionSet()));
     EXPECT_TRUE (DriveStage::canRun (InstructionSet::baseline));
-    // The fused kernels are chosen whenever they can run, and they need the 256-bit ones' processor.
-    if (DriveStage::canRun (InstructionSet::fused))
+    // The fused kernels are chosen whenever they can run, those with 32 registers first, and each
+    // set needs the processor of the sets below it.
+    if (DriveStage::canRun (InstructionSet::fused32))
+    {
+        EXPECT_EQ (stage.getInstructionSet(), InstructionSet::fused32);
+        EXPECT_TRUE (DriveStage::canRun (InstructionSet::fused));
+    }
+    else if (DriveStage::canRun (InstructionSet::fused))
     {
         EXPECT_EQ (stage.getInstructionSet(), InstructionSet::fused);
+    }
+    if (DriveStage::canRun (InstructionSet::fused))
+    {
         EXPECT_TRUE (DriveStage::canRun (InstructionSet::wide));
     }
 }
@@ -436,6 +456,24 @@ TEST_P (EveryInstructionSet, DrivenSilenceAgreesBitForBit)
     EXPECT_NE (expected[0][2400], left[2400 - 32]); // coloured again
 }
 
+// The fused kernels built for 32 registers do the same operations as those built for 16: the same
+// bits, one sample at a time and in runs (which agreeBitForBit holds to the single samples).
+TEST (DriveStage, FusedKernelsGiveTheSameBitsWithMoreRegisters)
+{
+    constexpr int length = 3000;
+    const auto left = noise (length, 25, 0.9), right = noise (length, 26, 0.6);
+    auto driveAt = [] (int i) { return i < 1000 ? 1.0 : i < 1500 ? 0.0 : 0.4; };
+    std::vector<double> sixteen[2], thirtyTwo[2];
+    if (! agreeBitForBit (InstructionSet::fused32, left, right, driveAt, 3.5, 0.5, thirtyTwo))
+        GTEST_SKIP() << "this processor has no AVX-512VL";
+    ASSERT_TRUE (agreeBitForBit (InstructionSet::fused, left, right, driveAt, 3.5, 0.5, sixteen));
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (thirtyTwo[c][i]), std::bit_cast<std::uint64_t> (sixteen[c][i])) << c << " " << i;
+    EXPECT_NE (thirtyTwo[0][800], left[800 - 32]); // coloured
+}
+
 INSTANTIATE_TEST_SUITE_P (DriveStage, EveryInstructionSet,
-                          testing::Values (InstructionSet::baseline, InstructionSet::wide, InstructionSet::fused),
+                          testing::Values (InstructionSet::baseline, InstructionSet::wide, InstructionSet::fused,
+                                           InstructionSet::fused32),
                           [] (const testing::TestParamInfo<InstructionSet>& set) { return std::string (nameOf (set.param)); });
