@@ -24,8 +24,8 @@ constexpr double flushLevel = 1e-30;
 constexpr int silenceThreshold = 128;
 constexpr int widestGroup = 4;  // base-rate samples computed together, one per lane
 constexpr int chunkLength = 64; // base-rate samples per pass over the straight arrays
-constexpr int interpolationParts = 3; // the interpolation sums its 33 taps in three parts
-constexpr int partLength = 11;
+constexpr int interpolationParts = 2; // the interpolation sums its 16 folds in two parts
+constexpr int partLength = 8;
 
 template <typename V>
 constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (double));
@@ -175,78 +175,111 @@ struct Kernels
             ch[c]->end += count;
     }
 
+    // x's folds k for the interpolation's four sums (DriveStage::interpolationTaps), four samples
+    // side by side: newest points at the newest input of each lane.
+    template <typename V>
+    [[gnu::always_inline]] static inline void folds (const double* newest, int k, V (&fold)[DriveStage::oversampling]) noexcept
+    {
+        const V near = load<V> (newest - k);
+        const V far = load<V> (newest - (31 - k));
+        fold[0] = near + load<V> (newest - (32 - k));
+        fold[1] = near + far;
+        fold[2] = fold[1];
+        fold[3] = near - far;
+    }
+
+    // The four phases from the interpolation's sums: in, by fold, the sums' two parts added.
+    template <typename V>
+    [[gnu::always_inline]] static inline void phasesOf (const V (&sums)[DriveStage::oversampling], V (&phases)[DriveStage::oversampling]) noexcept
+    {
+        phases[0] = sums[0];
+        phases[1] = sums[1] + sums[3];
+        phases[2] = sums[2];
+        phases[3] = sums[1] - sums[3];
+    }
+
     template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void interpolateGroup (const DriveStage& s, Channel* const* ch, int first,
                                                                 double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
-        constexpr int phases = DriveStage::oversampling;
-        // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in three
-        // parts of eleven taps (each k rising) added at the end: short chains of dependent sums.
+        constexpr int sums = DriveStage::oversampling;
+        // Each of the four sums (DriveStage::interpolationTaps) in two parts of eight folds (each k
+        // rising), added at the end; phase 0's centre tap ends its second part.
+        const double* newest[channels];
+        for (int c = 0; c < channelCount; ++c)
+            newest[c] = ch[c]->input.data() + ch[c]->end + first;
+        const V centre = constant<V> (s.interpolationCentre);
+        V whole[channels][DriveStage::oversampling];
         if constexpr (wide && channels == 2)
         {
             // Both channels at once, one part after the other: each tap is loaded once for both,
             // and the eight sums of a part keep the multiply-adds busy.
-            const double* newest[channels];
-            for (int c = 0; c < channelCount; ++c)
-                newest[c] = ch[c]->input.data() + ch[c]->end + first;
-            V earlier[channels][DriveStage::oversampling]; // the parts so far, added
             for (int q = 0; q < interpolationParts; ++q)
             {
                 const int from = q * partLength;
                 V part[channels][DriveStage::oversampling];
-                for (int p = 0; p < phases; ++p)
+                for (int c = 0; c < channelCount; ++c)
                 {
-                    const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from)]));
-                    for (int c = 0; c < channelCount; ++c)
-                        part[c][p] = tap * load<V> (newest[c] - from);
+                    V fold[DriveStage::oversampling];
+                    folds<V> (newest[c], from, fold);
+                    for (int r = 0; r < sums; ++r)
+                        part[c][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (from)][static_cast<std::size_t> (r)]) * fold[r];
                 }
 #pragma GCC unroll 1
-                for (int k = 1; k < partLength; ++k)
+                for (int k = from + 1; k < from + partLength; ++k)
                 {
-                    V in[channels];
+                    V fold[channels][DriveStage::oversampling];
                     for (int c = 0; c < channelCount; ++c)
-                        in[c] = inRegister<wide> (load<V> (newest[c] - from - k));
-                    for (int p = 0; p < phases; ++p)
+                        folds<V> (newest[c], k, fold[c]);
+                    for (int r = 0; r < sums; ++r)
                     {
-                        const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from + k)]));
+                        const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (k)][static_cast<std::size_t> (r)]));
                         for (int c = 0; c < channelCount; ++c)
-                            part[c][p] = Arithmetic::mulAdd (tap, in[c], part[c][p]);
+                            part[c][r] = Arithmetic::mulAdd (tap, fold[c][r], part[c][r]);
                     }
                 }
                 for (int c = 0; c < channelCount; ++c)
-                    for (int p = 0; p < phases; ++p)
-                        earlier[c][p] = q == 0 ? part[c][p] : earlier[c][p] + part[c][p];
+                {
+                    if (q == interpolationParts - 1)
+                        part[c][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[c][0]);
+                    for (int r = 0; r < sums; ++r)
+                        whole[c][r] = q == 0 ? part[c][r] : whole[c][r] + part[c][r];
+                }
             }
-            for (int c = 0; c < channelCount; ++c)
-                for (int p = 0; p < phases; ++p)
-                    store<V> (interpolated[c][p] + first, earlier[c][p]);
-            return;
         }
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const double* newest = ch[c]->input.data() + ch[c]->end + first;
-            V part[interpolationParts][DriveStage::oversampling];
-            for (int q = 0; q < interpolationParts; ++q)
+        else
+            for (int c = 0; c < channelCount; ++c)
             {
-                const V in = load<V> (newest - q * partLength);
-                for (int p = 0; p < phases; ++p)
-                    part[q][p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (q * partLength)]) * in;
-            }
-            // Rolled, so that the compiler keeps the accumulators in registers.
-#pragma GCC unroll 1
-            for (int k = 1; k < partLength; ++k)
+                V part[interpolationParts][DriveStage::oversampling];
                 for (int q = 0; q < interpolationParts; ++q)
                 {
-                    const V in = load<V> (newest - q * partLength - k);
-                    for (int p = 0; p < phases; ++p)
-                    {
-                        const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
-                        part[q][p] = Arithmetic::mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)]), in, part[q][p]);
-                    }
+                    V fold[DriveStage::oversampling];
+                    folds<V> (newest[c], q * partLength, fold);
+                    for (int r = 0; r < sums; ++r)
+                        part[q][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
                 }
-            for (int p = 0; p < phases; ++p)
-                store<V> (interpolated[c][p] + first, (part[0][p] + part[1][p]) + part[2][p]);
+                // Rolled, so that the compiler keeps the accumulators in registers.
+#pragma GCC unroll 1
+                for (int k = 1; k < partLength; ++k)
+                    for (int q = 0; q < interpolationParts; ++q)
+                    {
+                        V fold[DriveStage::oversampling];
+                        folds<V> (newest[c], q * partLength + k, fold);
+                        for (int r = 0; r < sums; ++r)
+                            part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                                             fold[r], part[q][r]);
+                    }
+                part[1][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[1][0]);
+                for (int r = 0; r < sums; ++r)
+                    whole[c][r] = part[0][r] + part[1][r];
+            }
+        for (int c = 0; c < channelCount; ++c)
+        {
+            V phases[DriveStage::oversampling];
+            phasesOf (whole[c], phases);
+            for (int p = 0; p < DriveStage::oversampling; ++p)
+                store<V> (interpolated[c][p] + first, phases[p]);
         }
     }
 
@@ -492,30 +525,42 @@ struct Kernels
         bool needed[channels];
         if (drive > 0.0)
         {
-            // Both channels' sums side by side, so that their chains of dependent sums overlap.
+            // The interpolation's four sums side by side, both channels' too, so that their chains
+            // of dependent sums overlap; the folds in the order of the sums (see folds).
             const auto& columns = s.interpolationColumns;
+            const auto foldsAt = [] (const double* newest, int k) __attribute__ ((always_inline)) {
+                const double far = newest[-(31 - k)];
+                return broadcast<V> (newest[-k]) + V { newest[-(32 - k)], far, far, -far };
+            };
             V part[channels][interpolationParts];
             const double* newest[channels];
             for (int c = 0; c < channelCount; ++c)
             {
                 newest[c] = ch[c]->input.data() + at[c];
                 for (int q = 0; q < interpolationParts; ++q)
-                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)])
-                                 * broadcast<V> (newest[c][-q * partLength]);
+                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)]) * foldsAt (newest[c], q * partLength);
             }
 #pragma GCC unroll 1
             for (int k = 1; k < partLength; ++k)
                 for (int c = 0; c < channelCount; ++c)
                     for (int q = 0; q < interpolationParts; ++q)
                         part[c][q] = Arithmetic::mulAdd (constant<V> (columns[static_cast<std::size_t> (q * partLength + k)]),
-                                                         broadcast<V> (newest[c][-q * partLength - k]), part[c][q]);
+                                                         foldsAt (newest[c], q * partLength + k), part[c][q]);
+            V whole[channels];
+            for (int c = 0; c < channelCount; ++c)
+            {
+                double last[phases];
+                store<V> (last, part[c][1]);
+                last[0] = Arithmetic::mulAdd (s.interpolationCentre[0], newest[c][-DriveStage::foldedLength], last[0]);
+                whole[c] = part[c][0] + load<V> (last);
+            }
 
             const V gain = broadcast<V> (preGain);
             const bool symmetricOnly = isExactly (warmth, 0.0);
             for (int c = 0; c < channelCount; ++c)
             {
                 auto& channel = *ch[c];
-                const V u = (part[c][0] + part[c][1]) + part[c][2];
+                const V u { whole[c][0], whole[c][1] + whole[c][3], whole[c][2], whole[c][1] - whole[c][3] };
 
                 V n, d;
                 shortTanhParts<Arithmetic> (gain * u, n, d);

@@ -144,15 +144,17 @@ void DriveStage::prepare (double sampleRate, int)
     for (auto& t : taps)
         t /= sum;
 
-    for (std::size_t p = 0; p < interpolationTaps.size(); ++p)
-        for (std::size_t k = 0; k < interpolationTaps[p].size(); ++k)
-        {
-            const std::size_t tap = p + oversampling * k;
-            interpolationTaps[p][k].fill (tap < taps.size() ? 4.0 * taps[tap] : 0.0);
-        }
-    for (std::size_t k = 0; k < interpolationColumns.size(); ++k)
-        for (std::size_t p = 0; p < interpolationTaps.size(); ++p)
-            interpolationColumns[k][p] = interpolationTaps[p][k][0];
+    // t_p[k] = 4 x tap p + 4 k; phase 3's taps are phase 1's in reverse order.
+    const auto phaseTap = [this] (std::size_t p, std::size_t k) { return 4.0 * taps[p + oversampling * k]; };
+    for (std::size_t k = 0; k < interpolationTaps.size(); ++k)
+    {
+        const double first = phaseTap (1, k);
+        const double last = phaseTap (1, 31 - k);
+        interpolationColumns[k] = { phaseTap (0, k), (first + last) / 2.0, phaseTap (2, k), (first - last) / 2.0 };
+        for (std::size_t r = 0; r < interpolationTaps[k].size(); ++r)
+            interpolationTaps[k][r].fill (interpolationColumns[k][r]);
+    }
+    interpolationCentre.fill (phaseTap (0, foldedLength));
     for (std::size_t j = 0; j < decimationTaps.size(); ++j)
         decimationTaps[j].fill (taps[j]);
 

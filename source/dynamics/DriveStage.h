@@ -121,13 +121,22 @@ private:
     double dcCoefficient = 0.0;
 
     // The filters' and the DC tracker's constants, each repeated over four lanes for the kernels.
-    // interpolationTaps[p][k] multiplies the input k samples before the newest for phase p
-    // (4 x the prototype, the interpolation gain; 0 past the phase's 32 taps); decimationTaps[j]
-    // is tap j of the symmetric prototype, j = 0 to 64.
-    alignas (32) std::array<std::array<std::array<double, 4>, inputLength>, oversampling> interpolationTaps {};
+    // The interpolation uses the prototype's symmetry. With x_k the input k samples before the
+    // newest and t_p[k] = 4 x tap p + 4 k of the prototype (4, the interpolation gain), phase p's
+    // value is the sum over k of t_p[k] x_k, and
+    //   phase 0 = sum over k < 16 of t_0[k] (x_k + x_32-k), plus t_0[16] x_16,
+    //   phase 2 = sum over k < 16 of t_2[k] (x_k + x_31-k),
+    //   phases 1 and 3 = s + d and s - d, with s the sum of (t_1[k] + t_1[31 - k]) / 2 (x_k + x_31-k)
+    //   and d that of (t_1[k] - t_1[31 - k]) / 2 (x_k - x_31-k), k < 16:
+    // 65 products instead of 129. interpolationTaps[k] holds those four factors of x's fold k, in
+    // the order phase 0, s, phase 2, d; interpolationCentre is t_0[16]. decimationTaps[j] is tap j
+    // of the symmetric prototype, j = 0 to 64.
+    static constexpr int foldedLength = 16;
+    alignas (32) std::array<std::array<std::array<double, 4>, oversampling>, foldedLength> interpolationTaps {};
+    alignas (32) std::array<double, 4> interpolationCentre {};
     alignas (32) std::array<std::array<double, 4>, numTaps / 2 + 1> decimationTaps {};
-    // interpolationColumns[k][p] = interpolationTaps[p][k]: the four phases side by side.
-    alignas (32) std::array<std::array<double, 4>, inputLength> interpolationColumns {};
+    // interpolationColumns[k][r] = interpolationTaps[k][r][0]: the four factors side by side.
+    alignas (32) std::array<std::array<double, 4>, foldedLength> interpolationColumns {};
     // The DC tracker four phases at a time: after phase p the state is dcPowers[p] x the state
     // before the sample plus the sum over q <= p of dcInputs[q][p] x the curve value of phase q.
     alignas (32) std::array<std::array<double, 4>, oversampling> dcPowers {};
