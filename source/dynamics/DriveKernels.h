@@ -529,8 +529,10 @@ struct Kernels
             // of dependent sums overlap; the folds in the order of the sums (see folds).
             const auto& columns = s.interpolationColumns;
             const auto foldsAt = [] (const double* newest, int k) __attribute__ ((always_inline)) {
-                const double far = newest[-(31 - k)];
-                return broadcast<V> (newest[-k]) + V { newest[-(32 - k)], far, far, -far };
+                // The inputs 32 - k and 31 - k samples back, as (x_32-k, x_31-k, x_31-k, -x_31-k).
+                const V far = __builtin_shuffle (load<V> (newest - (32 - k)), lanes::QuadBits { 0, 1, 1, 1 });
+                const V signs = lanes::fromBits (lanes::QuadBits { 0, 0, 0, INT64_MIN });
+                return broadcast<V> (newest[-k]) + lanes::fromBits (lanes::bitsOf (far) ^ lanes::bitsOf (signs));
             };
             V part[channels][interpolationParts];
             const double* newest[channels];
