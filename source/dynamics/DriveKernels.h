@@ -188,7 +188,8 @@ struct Kernels
         fold[3] = near - far;
     }
 
-    // The four phases from the interpolation's sums: in, by fold, the sums' two parts added.
+    // The four phases from the interpolation's four sums (phase 0, s, phase 2, d; each its two parts
+    // added): phases 1 and 3 are s + d and s - d.
     template <typename V>
     [[gnu::always_inline]] static inline void phasesOf (const V (&sums)[DriveStage::oversampling], V (&phases)[DriveStage::oversampling]) noexcept
     {
