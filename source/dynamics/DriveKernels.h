@@ -2,7 +2,7 @@
 
 // The colour stage's oversampling kernels, built once per instruction set: DriveStage.cpp builds
 // them for the baseline processor and for 256-bit registers, DriveKernelsFused.cpp for 256-bit
-// registers with fused multiply-add. Every helper here is inlined into the kernel that uses it, so
+// registers with fused multiply-add, and DriveKernelsFused32.cpp for the same with 32 registers. Every helper here is inlined into the kernel that uses it, so
 // that no code built for one instruction set is ever shared with another. They pass 256-bit vectors
 // only between functions that are inlined into one another: a file that builds them for the
 // baseline processor ignores -Wpsabi.
@@ -24,8 +24,8 @@ constexpr double flushLevel = 1e-30;
 constexpr int silenceThreshold = 128;
 constexpr int widestGroup = 4;  // base-rate samples computed together, one per lane
 constexpr int chunkLength = 64; // base-rate samples per pass over the straight arrays
-constexpr int interpolationParts = 3; // the interpolation sums its 33 taps in three parts
-constexpr int partLength = 11;
+constexpr int interpolationParts = 2; // the interpolation sums its 16 folds in two parts
+constexpr int partLength = 8;
 
 template <typename V>
 constexpr int lanesOf = static_cast<int> (sizeof (V) / sizeof (double));
@@ -108,7 +108,6 @@ struct Kernels
         for (int c = 0; c < channelCount; ++c)
         {
             std::memcpy (ch[c]->input.data() + ch[c]->end, x[c], static_cast<std::size_t> (count) * sizeof (double));
-            ch[c]->timelineStale = true;
         }
 
         const bool driven = drive > 0.0;
@@ -147,8 +146,8 @@ struct Kernels
                 {
                     // Zeros are written, and the window is filtered until it holds nothing else.
                     auto& channel = *ch[c];
-                    for (auto& phase : channel.phases)
-                        store<V> (phase.data() + channel.end + first, broadcast<V> (0.0));
+                    for (int l = 0; l < groupLength; ++l)
+                        store<V> (channel.timeline.data() + DriveStage::oversampling * (channel.end + first + l), broadcast<V> (0.0));
                     for (int l = 0; l < real; ++l)
                     {
                         needed[c][first + l] = channel.silenceCount < silenceThreshold;
@@ -176,78 +175,112 @@ struct Kernels
             ch[c]->end += count;
     }
 
+    // x's folds k for the interpolation's four sums (DriveStage::interpolationTaps), four samples
+    // side by side: newest points at the newest input of each lane.
+    template <typename V>
+    [[gnu::always_inline]] static inline void folds (const double* newest, int k, V (&fold)[DriveStage::oversampling]) noexcept
+    {
+        const V near = load<V> (newest - k);
+        const V far = load<V> (newest - (31 - k));
+        fold[0] = near + load<V> (newest - (32 - k));
+        fold[1] = near + far;
+        fold[2] = fold[1];
+        fold[3] = near - far;
+    }
+
+    // The four phases from the interpolation's four sums (phase 0, s, phase 2, d; each its two parts
+    // added): phases 1 and 3 are s + d and s - d.
+    template <typename V>
+    [[gnu::always_inline]] static inline void phasesOf (const V (&sums)[DriveStage::oversampling], V (&phases)[DriveStage::oversampling]) noexcept
+    {
+        phases[0] = sums[0];
+        phases[1] = sums[1] + sums[3];
+        phases[2] = sums[2];
+        phases[3] = sums[1] - sums[3];
+    }
+
     template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void interpolateGroup (const DriveStage& s, Channel* const* ch, int first,
                                                                 double (&interpolated)[channels][DriveStage::oversampling][chunkLength + 4]) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
-        constexpr int phases = DriveStage::oversampling;
-        // u[p]: the sum over k of interpolationTaps[p][k] x the input k samples before, in three
-        // parts of eleven taps (each k rising) added at the end: short chains of dependent sums.
+        constexpr int sums = DriveStage::oversampling;
+        // Each of the four sums (DriveStage::interpolationTaps) in two parts of eight folds (each k
+        // rising), added at the end; phase 0's centre tap ends its second part.
+        const double* newest[channels];
+        for (int c = 0; c < channelCount; ++c)
+            newest[c] = ch[c]->input.data() + ch[c]->end + first;
+        const V centre = constant<V> (s.interpolationCentre);
+        V whole[channels][DriveStage::oversampling];
         if constexpr (wide && channels == 2)
         {
             // Both channels at once, one part after the other: each tap is loaded once for both,
             // and the eight sums of a part keep the multiply-adds busy.
-            const double* newest[channels];
-            for (int c = 0; c < channelCount; ++c)
-                newest[c] = ch[c]->input.data() + ch[c]->end + first;
-            V earlier[channels][DriveStage::oversampling]; // the parts so far, added
             for (int q = 0; q < interpolationParts; ++q)
             {
                 const int from = q * partLength;
                 V part[channels][DriveStage::oversampling];
-                for (int p = 0; p < phases; ++p)
+                for (int c = 0; c < channelCount; ++c)
                 {
-                    const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from)]));
-                    for (int c = 0; c < channelCount; ++c)
-                        part[c][p] = tap * load<V> (newest[c] - from);
+                    V fold[DriveStage::oversampling];
+                    folds<V> (newest[c], from, fold);
+                    for (int r = 0; r < sums; ++r)
+                        part[c][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (from)][static_cast<std::size_t> (r)]) * fold[r];
                 }
 #pragma GCC unroll 1
-                for (int k = 1; k < partLength; ++k)
+                for (int k = from + 1; k < from + partLength; ++k)
                 {
-                    V in[channels];
+                    V fold[channels][DriveStage::oversampling];
                     for (int c = 0; c < channelCount; ++c)
-                        in[c] = inRegister<wide> (load<V> (newest[c] - from - k));
-                    for (int p = 0; p < phases; ++p)
+                        folds<V> (newest[c], k, fold[c]);
+                    for (int r = 0; r < sums; ++r)
                     {
-                        const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (from + k)]));
+                        const V tap = inRegister<wide> (constant<V> (s.interpolationTaps[static_cast<std::size_t> (k)][static_cast<std::size_t> (r)]));
                         for (int c = 0; c < channelCount; ++c)
-                            part[c][p] = Arithmetic::mulAdd (tap, in[c], part[c][p]);
+                            part[c][r] = Arithmetic::mulAdd (tap, fold[c][r], part[c][r]);
                     }
                 }
                 for (int c = 0; c < channelCount; ++c)
-                    for (int p = 0; p < phases; ++p)
-                        earlier[c][p] = q == 0 ? part[c][p] : earlier[c][p] + part[c][p];
+                {
+                    if (q == interpolationParts - 1)
+                        part[c][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[c][0]);
+                    for (int r = 0; r < sums; ++r)
+                        whole[c][r] = q == 0 ? part[c][r] : whole[c][r] + part[c][r];
+                }
             }
-            for (int c = 0; c < channelCount; ++c)
-                for (int p = 0; p < phases; ++p)
-                    store<V> (interpolated[c][p] + first, earlier[c][p]);
-            return;
         }
-        for (int c = 0; c < channelCount; ++c)
-        {
-            const double* newest = ch[c]->input.data() + ch[c]->end + first;
-            V part[interpolationParts][DriveStage::oversampling];
-            for (int q = 0; q < interpolationParts; ++q)
+        else
+            for (int c = 0; c < channelCount; ++c)
             {
-                const V in = load<V> (newest - q * partLength);
-                for (int p = 0; p < phases; ++p)
-                    part[q][p] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (p)][static_cast<std::size_t> (q * partLength)]) * in;
-            }
-            // Rolled, so that the compiler keeps the accumulators in registers.
-#pragma GCC unroll 1
-            for (int k = 1; k < partLength; ++k)
+                V part[interpolationParts][DriveStage::oversampling];
                 for (int q = 0; q < interpolationParts; ++q)
                 {
-                    const V in = load<V> (newest - q * partLength - k);
-                    for (int p = 0; p < phases; ++p)
-                    {
-                        const auto& taps = s.interpolationTaps[static_cast<std::size_t> (p)];
-                        part[q][p] = Arithmetic::mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)]), in, part[q][p]);
-                    }
+                    V fold[DriveStage::oversampling];
+                    folds<V> (newest[c], q * partLength, fold);
+                    for (int r = 0; r < sums; ++r)
+                        part[q][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
                 }
-            for (int p = 0; p < phases; ++p)
-                store<V> (interpolated[c][p] + first, (part[0][p] + part[1][p]) + part[2][p]);
+                // Rolled, so that the compiler keeps the accumulators in registers.
+#pragma GCC unroll 1
+                for (int k = 1; k < partLength; ++k)
+                    for (int q = 0; q < interpolationParts; ++q)
+                    {
+                        V fold[DriveStage::oversampling];
+                        folds<V> (newest[c], q * partLength + k, fold);
+                        for (int r = 0; r < sums; ++r)
+                            part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                                             fold[r], part[q][r]);
+                    }
+                part[1][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[1][0]);
+                for (int r = 0; r < sums; ++r)
+                    whole[c][r] = part[0][r] + part[1][r];
+            }
+        for (int c = 0; c < channelCount; ++c)
+        {
+            V phases[DriveStage::oversampling];
+            phasesOf (whole[c], phases);
+            for (int p = 0; p < DriveStage::oversampling; ++p)
+                store<V> (interpolated[c][p] + first, phases[p]);
         }
     }
 
@@ -362,7 +395,6 @@ struct Kernels
 
             V values[DriveStage::oversampling];
             auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
-            const int at = channel.end + first;
             for (int p = 0; p < phases; ++p)
             {
                 const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
@@ -370,8 +402,8 @@ struct Kernels
                 v *= level;
                 values[p] = v;
                 zero |= v == broadcast<V> (0.0);
-                store<V> (channel.phases[static_cast<std::size_t> (p)].data() + at, v);
             }
+            storeInTime (channel.timeline.data() + phases * (channel.end + first), values);
 
             // While driven, values are almost never exactly zero: then no lane is silent.
             bool anyZero = false;
@@ -398,44 +430,81 @@ struct Kernels
     }
 
     // The decimation of four outputs per channel, one per lane, from the group that starts first
-    // samples into the chunk. The symmetric taps are folded: window values j and 128 - j (j = 0
-    // newest) are added first; the products are summed in four partial sums by j modulo 4, j rising.
+    // samples into the chunk, by the operations of one: output a's window is the oversampled values
+    // 4 a - j, j = 0 (phase 0 of sample a) to 128; the symmetric taps are folded (values j and
+    // 128 - j added first) and the products summed in four partial sums, lane r for j modulo 4,
+    // four values of the timeline at a time. Each block of four values is loaded once for the four
+    // outputs that use it and held in registers as the folds move along; both channels side by side,
+    // so that each one's sums fill the other's waiting time.
     template <typename V, std::size_t channels, bool wide>
     [[gnu::always_inline]] static inline void decimate (const DriveStage& s, Channel* const* ch, int first,
                                                         double (&filtered)[channels][laneCountOf<V>]) noexcept
     {
         constexpr int channelCount = static_cast<int> (channels);
-        // Value j of output i's window is that of phase (-j) mod 4, (j + 3) / 4 samples before i.
-        const double* at[channels][DriveStage::oversampling];
+        constexpr int phases = DriveStage::oversampling;
+        static_assert (lanesOf<V> == 4);
+        const double* values[channels];
         for (int c = 0; c < channelCount; ++c)
-            for (int p = 0; p < DriveStage::oversampling; ++p)
-                at[c][p] = ch[c]->phases[static_cast<std::size_t> (p)].data() + ch[c]->end + first;
-
-        V partial[channels][4];
+            values[c] = ch[c]->timeline.data() + phases * (ch[c]->end + first);
+        // Values 4 b - 3 to 4 b, newest first, and 4 b to 4 b + 3, b samples after the group's first.
+        const auto newer = [&values] (int c, int b) __attribute__ ((always_inline)) { return reversed (load<V> (values[c] + phases * b - 3)); };
+        const auto older = [&values] (int c, int b) __attribute__ ((always_inline)) { return load<V> (values[c] + phases * b); };
+        // Fold m of output i adds newer (i - m) and older (i + m - 32).
+        V near[channels][4], far[channels][4], partial[channels][4];
         for (int c = 0; c < channelCount; ++c)
-            for (int r = 0; r < 4; ++r)
+            for (int i = 0; i < 4; ++i)
             {
-                const V folded = load<V> (at[c][(4 - r) & 3] - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32);
-                partial[c][r] = constant<V> (s.decimationTaps[static_cast<std::size_t> (r)]) * folded;
+                near[c][i] = newer (c, i);
+                far[c][i] = older (c, i - 32);
+                partial[c][i] = (near[c][i] + far[c][i]) * load<V> (s.taps.data());
             }
-#pragma GCC unroll 1
+#pragma GCC unroll 16
         for (int m = 1; m < 16; ++m)
         {
-            V taps[4];
-            for (int r = 0; r < 4; ++r)
-                taps[r] = inRegister<wide> (constant<V> (s.decimationTaps[static_cast<std::size_t> (4 * m + r)]));
+            const V tap = load<V> (s.taps.data() + 4 * m);
             for (int c = 0; c < channelCount; ++c)
-                for (int r = 0; r < 4; ++r)
-                {
-                    const V folded = load<V> (at[c][(4 - r) & 3] - m - (r > 0 ? 1 : 0)) + load<V> (at[c][r] - 32 + m);
-                    partial[c][r] = Arithmetic::mulAdd (taps[r], folded, partial[c][r]);
-                }
+            {
+                for (int i = 3; i > 0; --i)
+                    near[c][i] = near[c][i - 1];
+                near[c][0] = newer (c, -m);
+                for (int i = 0; i < 3; ++i)
+                    far[c][i] = far[c][i + 1];
+                far[c][3] = older (c, 3 + m - 32);
+                for (int i = 0; i < 4; ++i)
+                    partial[c][i] = Arithmetic::mulAdd (tap, near[c][i] + far[c][i], partial[c][i]);
+            }
         }
+        // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
+        // side again.
+        // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
+        // side again.
         for (int c = 0; c < channelCount; ++c)
         {
-            const V sum = (partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]);
-            store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationTaps[64]), load<V> (at[c][0] - 16), sum));
+            const V firstPairs = __builtin_shuffle (partial[c][0], partial[c][1], lanes::QuadBits { 0, 4, 2, 6 })
+                                 + __builtin_shuffle (partial[c][0], partial[c][1], lanes::QuadBits { 1, 5, 3, 7 });
+            const V lastPairs = __builtin_shuffle (partial[c][2], partial[c][3], lanes::QuadBits { 0, 4, 2, 6 })
+                                + __builtin_shuffle (partial[c][2], partial[c][3], lanes::QuadBits { 1, 5, 3, 7 });
+            const V sum = __builtin_shuffle (firstPairs, lastPairs, lanes::QuadBits { 0, 1, 4, 5 })
+                          + __builtin_shuffle (firstPairs, lastPairs, lanes::QuadBits { 2, 3, 6, 7 });
+            const double* v = values[c];
+            const V centre { v[-64], v[phases - 64], v[2 * phases - 64], v[3 * phases - 64] };
+            store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationTaps[64]), centre, sum));
         }
+    }
+
+    // The four phases of four samples, by phase (lanes: the samples), stored in the order of time.
+    template <typename V>
+    [[gnu::always_inline]] static inline void storeInTime (double* at, const V (&byPhase)[DriveStage::oversampling]) noexcept
+    {
+        static_assert (lanesOf<V> == 4);
+        const V evens01 = __builtin_shuffle (byPhase[0], byPhase[1], lanes::QuadBits { 0, 4, 2, 6 });
+        const V odds01 = __builtin_shuffle (byPhase[0], byPhase[1], lanes::QuadBits { 1, 5, 3, 7 });
+        const V evens23 = __builtin_shuffle (byPhase[2], byPhase[3], lanes::QuadBits { 0, 4, 2, 6 });
+        const V odds23 = __builtin_shuffle (byPhase[2], byPhase[3], lanes::QuadBits { 1, 5, 3, 7 });
+        store<V> (at, __builtin_shuffle (evens01, evens23, lanes::QuadBits { 0, 1, 4, 5 }));
+        store<V> (at + 4, __builtin_shuffle (odds01, odds23, lanes::QuadBits { 0, 1, 4, 5 }));
+        store<V> (at + 8, __builtin_shuffle (evens01, evens23, lanes::QuadBits { 2, 3, 6, 7 }));
+        store<V> (at + 12, __builtin_shuffle (odds01, odds23, lanes::QuadBits { 2, 3, 6, 7 }));
     }
 
     // One base-rate sample of one channel, the four phases side by side in the lanes where they can
@@ -453,42 +522,48 @@ struct Kernels
             auto& channel = *ch[c];
             at[c] = channel.end;
             channel.input[static_cast<std::size_t> (at[c])] = x[c];
-            if (channel.timelineStale)
-            {
-                for (int i = at[c] - DriveStage::historyLength; i < at[c]; ++i)
-                    for (int p = 0; p < phases; ++p)
-                        channel.timeline[static_cast<std::size_t> (phases * i + p)] =
-                            channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (i)];
-                channel.timelineStale = false;
-            }
         }
         bool needed[channels];
         if (drive > 0.0)
         {
-            // Both channels' sums side by side, so that their chains of dependent sums overlap.
+            // The interpolation's four sums side by side, both channels' too, so that their chains
+            // of dependent sums overlap; the folds in the order of the sums (see folds).
             const auto& columns = s.interpolationColumns;
+            const auto foldsAt = [] (const double* newest, int k) __attribute__ ((always_inline)) {
+                // The inputs 32 - k and 31 - k samples back, as (x_32-k, x_31-k, x_31-k, -x_31-k).
+                const V far = __builtin_shuffle (load<V> (newest - (32 - k)), lanes::QuadBits { 0, 1, 1, 1 });
+                const V signs = lanes::fromBits (lanes::QuadBits { 0, 0, 0, INT64_MIN });
+                return broadcast<V> (newest[-k]) + lanes::fromBits (lanes::bitsOf (far) ^ lanes::bitsOf (signs));
+            };
             V part[channels][interpolationParts];
             const double* newest[channels];
             for (int c = 0; c < channelCount; ++c)
             {
                 newest[c] = ch[c]->input.data() + at[c];
                 for (int q = 0; q < interpolationParts; ++q)
-                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)])
-                                 * broadcast<V> (newest[c][-q * partLength]);
+                    part[c][q] = constant<V> (columns[static_cast<std::size_t> (q * partLength)]) * foldsAt (newest[c], q * partLength);
             }
 #pragma GCC unroll 1
             for (int k = 1; k < partLength; ++k)
                 for (int c = 0; c < channelCount; ++c)
                     for (int q = 0; q < interpolationParts; ++q)
                         part[c][q] = Arithmetic::mulAdd (constant<V> (columns[static_cast<std::size_t> (q * partLength + k)]),
-                                                         broadcast<V> (newest[c][-q * partLength - k]), part[c][q]);
+                                                         foldsAt (newest[c], q * partLength + k), part[c][q]);
+            V whole[channels];
+            for (int c = 0; c < channelCount; ++c)
+            {
+                double last[phases];
+                store<V> (last, part[c][1]);
+                last[0] = Arithmetic::mulAdd (s.interpolationCentre[0], newest[c][-DriveStage::foldedLength], last[0]);
+                whole[c] = part[c][0] + load<V> (last);
+            }
 
             const V gain = broadcast<V> (preGain);
             const bool symmetricOnly = isExactly (warmth, 0.0);
             for (int c = 0; c < channelCount; ++c)
             {
                 auto& channel = *ch[c];
-                const V u = (part[c][0] + part[c][1]) + part[c][2];
+                const V u { whole[c][0], whole[c][1] + whole[c][3], whole[c][2], whole[c][1] - whole[c][3] };
 
                 V n, d;
                 shortTanhParts<Arithmetic> (gain * u, n, d);
@@ -517,7 +592,6 @@ struct Kernels
                     double v = symmetricOnly ? symmetric[p] : symmetric[p] + ((asymmetric[p] - tracked) - symmetric[p]) * warmth;
                     v *= drive;
                     values[p] = v;
-                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = v;
                     timeline[p] = v;
                 }
                 needed[c] = true;
@@ -536,10 +610,7 @@ struct Kernels
                 auto& channel = *ch[c];
                 double* const timeline = channel.timeline.data() + phases * at[c];
                 for (int p = 0; p < phases; ++p)
-                {
-                    channel.phases[static_cast<std::size_t> (p)][static_cast<std::size_t> (at[c])] = 0.0;
                     timeline[p] = 0.0;
-                }
                 needed[c] = channel.silenceCount < silenceThreshold;
                 channel.silenceCount = std::min (channel.silenceCount, silenceThreshold - 3) + 4;
                 if (! isExactly (channel.dcState, 0.0))
@@ -590,4 +661,6 @@ struct Table
 
 /** The kernels with fused multiply-adds, for processors with AVX2 and FMA (DriveKernelsFused.cpp). */
 extern const Table fused;
+/** The same, built for 32 vector registers, for processors with AVX-512VL too (DriveKernelsFused32.cpp). */
+extern const Table fused32;
 } // namespace tolvane::dynamics::driveKernels

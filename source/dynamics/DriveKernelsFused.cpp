@@ -1,40 +1,8 @@
-// The colour stage's kernels for processors with AVX2 and FMA: this file alone is built with
-// -mavx2 -mfma, and nothing in it runs unless the processor has both.
-#include "dynamics/DriveKernels.h"
-
-#include <immintrin.h>
+// The colour stage's kernels for processors with AVX2 and FMA: this file is built with -mavx2 -mfma,
+// and nothing in it runs unless the processor has both.
+#include "dynamics/FusedKernels.h"
 
 namespace tolvane::dynamics::driveKernels
 {
-namespace
-{
-    // The filters' multiply-adds with one rounding. The types are local to this file, so the
-    // kernels built from them are too: none can stand in for a baseline kernel at link time.
-    struct Fused
-    {
-        [[gnu::always_inline]] static inline lanes::Quad mulAdd (lanes::Quad a, lanes::Quad b, lanes::Quad c) noexcept
-        {
-            return _mm256_fmadd_pd (a, b, c);
-        }
-        [[gnu::always_inline]] static inline double mulAdd (double a, double b, double c) noexcept
-        {
-            return _mm_cvtsd_f64 (_mm_fmadd_sd (_mm_set_sd (a), _mm_set_sd (b), _mm_set_sd (c)));
-        }
-    };
-
-    template <std::size_t channels>
-    void chunkFused (const DriveStage& s, Channel* const* ch, const double* const* x, double* const* deviation, int count,
-                     double drive, double preGain, double warmth) noexcept
-    {
-        Kernels<Fused>::chunk<lanes::Quad, channels, true> (s, ch, x, deviation, count, drive, preGain, warmth);
-    }
-    template <std::size_t channels>
-    void oneFused (const DriveStage& s, Channel* const* ch, const double* x, double* deviation, double drive,
-                   double preGain, double warmth) noexcept
-    {
-        Kernels<Fused>::one<lanes::Quad, channels, true> (s, ch, x, deviation, drive, preGain, warmth);
-    }
-} // namespace
-
-const Table fused { { &chunkFused<1>, &chunkFused<2> }, { &oneFused<1>, &oneFused<2> } };
+const Table fused = fusedTable;
 } // namespace tolvane::dynamics::driveKernels

@@ -76,6 +76,11 @@ namespace
                     return fused;
                 else
                     return baseline;
+            case DriveStage::InstructionSet::fused32:
+                if constexpr (fusedKernels)
+                    return fused32;
+                else
+                    return baseline;
             case DriveStage::InstructionSet::baseline:
                 break;
         }
@@ -94,6 +99,9 @@ bool DriveStage::canRun (InstructionSet set) noexcept
             return wideKernels && __builtin_cpu_supports ("avx2");
         case InstructionSet::fused:
             return fusedKernels && __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
+        case InstructionSet::fused32:
+            return canRun (InstructionSet::fused) && __builtin_cpu_supports ("avx512f")
+                   && __builtin_cpu_supports ("avx512vl");
     }
     return false;
 #else
@@ -107,7 +115,7 @@ DriveStage::InstructionSet DriveStage::bestInstructionSet() noexcept
     // A stage may be made by another static initialiser, before the processor has been examined.
     __builtin_cpu_init();
 #endif
-    for (const auto set : { InstructionSet::fused, InstructionSet::wide })
+    for (const auto set : { InstructionSet::fused32, InstructionSet::fused, InstructionSet::wide })
         if (canRun (set))
             return set;
     return InstructionSet::baseline;
@@ -136,15 +144,17 @@ void DriveStage::prepare (double sampleRate, int)
     for (auto& t : taps)
         t /= sum;
 
-    for (std::size_t p = 0; p < interpolationTaps.size(); ++p)
-        for (std::size_t k = 0; k < interpolationTaps[p].size(); ++k)
-        {
-            const std::size_t tap = p + oversampling * k;
-            interpolationTaps[p][k].fill (tap < taps.size() ? 4.0 * taps[tap] : 0.0);
-        }
-    for (std::size_t k = 0; k < interpolationColumns.size(); ++k)
-        for (std::size_t p = 0; p < interpolationTaps.size(); ++p)
-            interpolationColumns[k][p] = interpolationTaps[p][k][0];
+    // t_p[k] = 4 x tap p + 4 k; phase 3's taps are phase 1's in reverse order.
+    const auto phaseTap = [this] (std::size_t p, std::size_t k) { return 4.0 * taps[p + oversampling * k]; };
+    for (std::size_t k = 0; k < interpolationTaps.size(); ++k)
+    {
+        const double first = phaseTap (1, k);
+        const double last = phaseTap (1, 31 - k);
+        interpolationColumns[k] = { phaseTap (0, k), (first + last) / 2.0, phaseTap (2, k), (first - last) / 2.0 };
+        for (std::size_t r = 0; r < interpolationTaps[k].size(); ++r)
+            interpolationTaps[k][r].fill (interpolationColumns[k][r]);
+    }
+    interpolationCentre.fill (phaseTap (0, foldedLength));
     for (std::size_t j = 0; j < decimationTaps.size(); ++j)
         decimationTaps[j].fill (taps[j]);
 
@@ -206,10 +216,7 @@ void DriveStage::slideWindow (Channel& channel) noexcept
 {
     const auto kept = static_cast<std::size_t> (historyLength) * sizeof (double);
     std::memmove (channel.input.data(), channel.input.data() + channel.end - historyLength, kept);
-    if (! channel.phasesCleared)
-        for (auto& phase : channel.phases)
-            std::memmove (phase.data(), phase.data() + channel.end - historyLength, kept);
-    if (! channel.timelineStale)
+    if (! channel.timelineCleared)
         std::memmove (channel.timeline.data(), channel.timeline.data() + oversampling * (channel.end - historyLength),
                       oversampling * kept);
     channel.end = historyLength;
@@ -235,7 +242,7 @@ double DriveStage::pushQuiet (Channel& channel, double x) noexcept
 {
     makeRoom (channel, 1);
     channel.input[static_cast<std::size_t> (channel.end++)] = x;
-    channel.phasesCleared = channel.timelineStale = true;
+    channel.timelineCleared = true;
     channel.lastClean = channel.dry.push (x);
     channel.lastDeviation = 0.0;
     return channel.lastClean;
@@ -260,11 +267,10 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
         {
             auto& channel = *ch[c];
             makeRoom (channel, 1);
-            if (channel.phasesCleared)
+            if (channel.timelineCleared)
             {
-                for (auto& phase : channel.phases)
-                    phase.fill (0.0);
-                channel.phasesCleared = false;
+                channel.timeline.fill (0.0);
+                channel.timelineCleared = false;
             }
             in[c] = x[c][0];
         }
@@ -294,7 +300,7 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
                 const auto at = static_cast<std::size_t> (channel.end);
                 const auto length = static_cast<std::size_t> (n);
                 std::copy_n (x[c] + done, length, channel.input.begin() + static_cast<std::ptrdiff_t> (at));
-                channel.phasesCleared = channel.timelineStale = true;
+                channel.timelineCleared = true;
                 std::fill_n (deviation[c] + done, length, 0.0);
                 channel.end += n;
             }
@@ -302,11 +308,10 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
         else
         {
             for (int c = 0; c < channelCount; ++c)
-                if (ch[c]->phasesCleared)
+                if (ch[c]->timelineCleared)
                 {
-                    for (auto& phase : ch[c]->phases)
-                        phase.fill (0.0);
-                    ch[c]->phasesCleared = false;
+                    ch[c]->timeline.fill (0.0);
+                    ch[c]->timelineCleared = false;
                 }
             const double* in[2] = { x[0] + done, x[channelCount - 1] + done };
             double* out[2] = { deviation[0] + done, deviation[channelCount - 1] + done };

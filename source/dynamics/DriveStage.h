@@ -24,13 +24,15 @@ public:
     static constexpr int latency = 32;
 
     /** The instruction sets the oversampling runs on: the baseline (SSE2), 256-bit registers
-        (AVX2), and 256-bit registers with fused multiply-add (AVX2 and FMA). The first two give
-        the same bits; the fused set differs from them by rounding only. */
+        (AVX2), 256-bit registers with fused multiply-add (AVX2 and FMA), and the same with 32
+        registers (AVX-512F and VL too). The first two give the same bits, and so do the last two;
+        the fused sets differ from the others by rounding only. */
     enum class InstructionSet
     {
         baseline,
         wide,
-        fused
+        fused,
+        fused32
     };
 
     /** Whether this processor and build can run set. */
@@ -84,25 +86,22 @@ private:
     template <typename Arithmetic>
     friend struct driveKernels::Kernels;
 
-    // Each base-rate sample has one input and, per phase, one oversampled value. A channel keeps
-    // them in straight arrays, oldest first, so that the filters read every window with plain
-    // loads: the newest value of each array is at end - 1, at least 32 older ones before it.
-    // When an array is full its last 32 values move to the front.
+    // Each base-rate sample has one input and four oversampled values. A channel keeps them in
+    // straight arrays, oldest first, so that the filters read every window with plain loads: the
+    // newest input is at end - 1, at least 32 older ones before it. When an array is full its last
+    // 32 samples move to the front.
     static constexpr int historyLength = 32;
     static constexpr int windowLength = 160;
 
     struct Channel
     {
         alignas (32) std::array<double, windowLength> input {};
-        alignas (32) std::array<std::array<double, windowLength>, oversampling> phases {};
         int end = historyLength;
-        // The same oversampled values in the order of time (phase p of sample i at 4 i + p), for
-        // the filter of one sample at a time; rebuilt from phases when stale.
+        // The oversampled values in the order of time: phase p of sample i at 4 i + p.
         alignas (32) std::array<double, oversampling * windowLength> timeline {};
         // Set while quiet: the oversampled values are all zeros but not written; they are filled
         // in before the stage next filters.
-        bool phasesCleared = false;
-        bool timelineStale = true;
+        bool timelineCleared = false;
         int silenceCount = 0;
         double dcState = 0.0;
         double lastClean = 0.0;
@@ -122,13 +121,22 @@ private:
     double dcCoefficient = 0.0;
 
     // The filters' and the DC tracker's constants, each repeated over four lanes for the kernels.
-    // interpolationTaps[p][k] multiplies the input k samples before the newest for phase p
-    // (4 x the prototype, the interpolation gain; 0 past the phase's 32 taps); decimationTaps[j]
-    // is tap j of the symmetric prototype, j = 0 to 64.
-    alignas (32) std::array<std::array<std::array<double, 4>, inputLength>, oversampling> interpolationTaps {};
+    // The interpolation uses the prototype's symmetry. With x_k the input k samples before the
+    // newest and t_p[k] = 4 x tap p + 4 k of the prototype (4, the interpolation gain), phase p's
+    // value is the sum over k of t_p[k] x_k, and
+    //   phase 0 = sum over k < 16 of t_0[k] (x_k + x_32-k), plus t_0[16] x_16,
+    //   phase 2 = sum over k < 16 of t_2[k] (x_k + x_31-k),
+    //   phases 1 and 3 = s + d and s - d, with s the sum of (t_1[k] + t_1[31 - k]) / 2 (x_k + x_31-k)
+    //   and d that of (t_1[k] - t_1[31 - k]) / 2 (x_k - x_31-k), k < 16:
+    // 65 products instead of 129. interpolationTaps[k] holds those four factors of x's fold k, in
+    // the order phase 0, s, phase 2, d; interpolationCentre is t_0[16]. decimationTaps[j] is tap j
+    // of the symmetric prototype, j = 0 to 64.
+    static constexpr int foldedLength = 16;
+    alignas (32) std::array<std::array<std::array<double, 4>, oversampling>, foldedLength> interpolationTaps {};
+    alignas (32) std::array<double, 4> interpolationCentre {};
     alignas (32) std::array<std::array<double, 4>, numTaps / 2 + 1> decimationTaps {};
-    // interpolationColumns[k][p] = interpolationTaps[p][k]: the four phases side by side.
-    alignas (32) std::array<std::array<double, 4>, inputLength> interpolationColumns {};
+    // interpolationColumns[k][r] = interpolationTaps[k][r][0]: the four factors side by side.
+    alignas (32) std::array<std::array<double, 4>, foldedLength> interpolationColumns {};
     // The DC tracker four phases at a time: after phase p the state is dcPowers[p] x the state
     // before the sample plus the sum over q <= p of dcInputs[q][p] x the curve value of phase q.
     alignas (32) std::array<std::array<double, 4>, oversampling> dcPowers {};

@@ -263,7 +263,18 @@ using InstructionSet = DriveStage::InstructionSet;
 
 const char* nameOf (InstructionSet set)
 {
-    return set == InstructionSet::baseline ? "baseline" : set == InstructionSet::wide ? "wide" : "fused";
+    switch (set)
+    {
+        case InstructionSet::baseline:
+            return "baseline";
+        case InstructionSet::wide:
+            return "wide";
+        case InstructionSet::fused:
+            return "fused";
+        case InstructionSet::fused32:
+            return "fused32";
+    }
+    return "?";
 }
 
 // Prepares stage to run on set; false when this processor cannot.
@@ -300,10 +311,19 @@ TEST (DriveStage, StartsOnTheBestInstructionSetItCanRun)
     EXPECT_EQ (stage.getInstructionSet(), DriveStage::bestInstructionSet());
     EXPECT_TRUE (DriveStage::canRun (stage.getInstructionSet()));
     EXPECT_TRUE (DriveStage::canRun (InstructionSet::baseline));
-    // The fused kernels are chosen whenever they can run, and they need the 256-bit ones' processor.
-    if (DriveStage::canRun (InstructionSet::fused))
+    // The fused kernels are chosen whenever they can run, those with 32 registers first, and each
+    // set needs the processor of the sets below it.
+    if (DriveStage::canRun (InstructionSet::fused32))
+    {
+        EXPECT_EQ (stage.getInstructionSet(), InstructionSet::fused32);
+        EXPECT_TRUE (DriveStage::canRun (InstructionSet::fused));
+    }
+    else if (DriveStage::canRun (InstructionSet::fused))
     {
         EXPECT_EQ (stage.getInstructionSet(), InstructionSet::fused);
+    }
+    if (DriveStage::canRun (InstructionSet::fused))
+    {
         EXPECT_TRUE (DriveStage::canRun (InstructionSet::wide));
     }
 }
@@ -436,6 +456,94 @@ TEST_P (EveryInstructionSet, DrivenSilenceAgreesBitForBit)
     EXPECT_NE (expected[0][2400], left[2400 - 32]); // coloured again
 }
 
+// Without warmth the stage's deviation is drive x (tanh(g u) / g - u) of the input interpolated to
+// four times the rate, filtered back down: here each step is computed directly from its definition
+// (the windowed-sinc prototype, zeros stuffed between the input samples, each convolution summed
+// in full) and the stage, run in blocks, must agree on every instruction set.
+TEST_P (EveryInstructionSet, ColoursAsItsFiltersAndCurveComputedDirectly)
+{
+    DriveStage stage;
+    if (! prepareOn (stage, GetParam()))
+        GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
+    constexpr int length = 1200, taps = 129;
+    constexpr double drive = 0.9, gain = 3.0;
+    const auto left = noise (length, 27, 0.9), right = noise (length, 28, 0.4);
+
+    std::vector<double> h (taps);
+    double sum = 0.0;
+    for (int i = 0; i < taps; ++i)
+    {
+        const int n = i - 64;
+        const double sinc = n == 0 ? 0.225 : std::sin (0.225 * pi * n) / (pi * n);
+        h[static_cast<size_t> (i)] = sinc * (0.42 - 0.5 * std::cos (2 * pi * i / 128.0) + 0.08 * std::cos (4 * pi * i / 128.0));
+        sum += h[static_cast<size_t> (i)];
+    }
+    for (auto& t : h)
+        t /= sum;
+
+    const auto expectedOf = [&] (const std::vector<double>& x) {
+        std::vector<double> shaped (4 * x.size());
+        for (size_t i = 0; i < shaped.size(); ++i)
+        {
+            double u = 0.0;
+            for (size_t j = 0; j <= std::min<size_t> (i, taps - 1); ++j)
+                if ((i - j) % 4 == 0)
+                    u += 4.0 * h[j] * x[(i - j) / 4];
+            shaped[i] = drive * (std::tanh (gain * u) / gain - u);
+        }
+        std::vector<double> out (x.size());
+        for (size_t n = 0; n < x.size(); ++n)
+            for (size_t j = 0; j <= std::min<size_t> (4 * n, taps - 1); ++j)
+                out[n] += h[j] * shaped[4 * n - j];
+        return out;
+    };
+    const std::vector<double> expected[2] = { expectedOf (left), expectedOf (right) };
+
+    std::vector<double> deviation[2] = { std::vector<double> (length), std::vector<double> (length) };
+    std::vector<double> clean[2] = { deviation[0], deviation[1] };
+    const int blocks[] = { 64, 7, 100, 1, 33 };
+    for (int i = 0, b = 0; i < length; ++b)
+    {
+        const int n = std::min (blocks[b % 5], length - i);
+        const auto at = static_cast<size_t> (i);
+        stage.processPairs ({ left.data() + i, right.data() + i }, { clean[0].data() + i, clean[1].data() + i },
+                            { deviation[0].data() + i, deviation[1].data() + i }, n, drive, gain, 0.0);
+        for (size_t j = at; j < at + static_cast<size_t> (n); ++j)
+        {
+            ASSERT_EQ (clean[0][j], j >= 32 ? left[j - 32] : 0.0) << j;
+            ASSERT_EQ (clean[1][j], j >= 32 ? right[j - 32] : 0.0) << j;
+        }
+        i += n;
+    }
+    for (size_t c = 0; c < 2; ++c)
+    {
+        double peak = 0.0;
+        for (double y : expected[c])
+            peak = std::max (peak, std::abs (y));
+        EXPECT_GT (peak, 0.01);
+        for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+            ASSERT_NEAR (deviation[c][i], expected[c][i], 1e-12 * peak) << c << " " << i;
+    }
+}
+
+// The fused kernels built for 32 registers do the same operations as those built for 16: the same
+// bits, one sample at a time and in runs (which agreeBitForBit holds to the single samples).
+TEST (DriveStage, FusedKernelsGiveTheSameBitsWithMoreRegisters)
+{
+    constexpr int length = 3000;
+    const auto left = noise (length, 25, 0.9), right = noise (length, 26, 0.6);
+    auto driveAt = [] (int i) { return i < 1000 ? 1.0 : i < 1500 ? 0.0 : 0.4; };
+    std::vector<double> sixteen[2], thirtyTwo[2];
+    if (! agreeBitForBit (InstructionSet::fused32, left, right, driveAt, 3.5, 0.5, thirtyTwo))
+        GTEST_SKIP() << "this processor has no AVX-512VL";
+    ASSERT_TRUE (agreeBitForBit (InstructionSet::fused, left, right, driveAt, 3.5, 0.5, sixteen));
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < left.size(); ++i)
+            ASSERT_EQ (std::bit_cast<std::uint64_t> (thirtyTwo[c][i]), std::bit_cast<std::uint64_t> (sixteen[c][i])) << c << " " << i;
+    EXPECT_NE (thirtyTwo[0][800], left[800 - 32]); // coloured
+}
+
 INSTANTIATE_TEST_SUITE_P (DriveStage, EveryInstructionSet,
-                          testing::Values (InstructionSet::baseline, InstructionSet::wide, InstructionSet::fused),
+                          testing::Values (InstructionSet::baseline, InstructionSet::wide, InstructionSet::fused,
+                                           InstructionSet::fused32),
                           [] (const testing::TestParamInfo<InstructionSet>& set) { return std::string (nameOf (set.param)); });
