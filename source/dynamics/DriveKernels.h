@@ -2,10 +2,11 @@
 
 // The colour stage's oversampling kernels, built once per instruction set: DriveStage.cpp builds
 // them for the baseline processor and for 256-bit registers, DriveKernelsFused.cpp for 256-bit
-// registers with fused multiply-add, and DriveKernelsFused32.cpp for the same with 32 registers. Every helper here is inlined into the kernel that uses it, so
-// that no code built for one instruction set is ever shared with another. They pass 256-bit vectors
-// only between functions that are inlined into one another: a file that builds them for the
-// baseline processor ignores -Wpsabi.
+// registers with fused multiply-add, and DriveKernelsFused32.cpp for the same with 32 registers.
+// Every helper here is inlined into the kernel that uses it, so that no code built for one
+// instruction set is ever shared with another. They pass 256-bit vectors only between functions
+// that are inlined into one another: a file that builds them for the baseline processor ignores
+// -Wpsabi.
 
 #include "dynamics/DriveStage.h"
 #include "dynamics/Exactly.h"
@@ -476,8 +477,6 @@ struct Kernels
         }
         // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
         // side again.
-        // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
-        // side again.
         for (int c = 0; c < channelCount; ++c)
         {
             const V firstPairs = __builtin_shuffle (partial[c][0], partial[c][1], lanes::QuadBits { 0, 4, 2, 6 })
@@ -488,7 +487,7 @@ struct Kernels
                           + __builtin_shuffle (firstPairs, lastPairs, lanes::QuadBits { 2, 3, 6, 7 });
             const double* v = values[c];
             const V centre { v[-64], v[phases - 64], v[2 * phases - 64], v[3 * phases - 64] };
-            store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationTaps[64]), centre, sum));
+            store<V> (filtered[c], Arithmetic::mulAdd (constant<V> (s.decimationCentre), centre, sum));
         }
     }
 
@@ -639,7 +638,7 @@ struct Kernels
                                                  reversed (load<V> (newest[c] - 4 * m - 3)) + load<V> (newest[c] - 128 + 4 * m),
                                                  partial[c]);
         for (int c = 0; c < channelCount; ++c)
-            deviation[c] = needed[c] ? Arithmetic::mulAdd (s.decimationTaps[64][0], newest[c][-64],
+            deviation[c] = needed[c] ? Arithmetic::mulAdd (s.decimationCentre[0], newest[c][-64],
                                                            (partial[c][0] + partial[c][1]) + (partial[c][2] + partial[c][3]))
                                      : 0.0;
     }

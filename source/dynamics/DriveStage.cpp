@@ -155,8 +155,7 @@ void DriveStage::prepare (double sampleRate, int)
             interpolationTaps[k][r].fill (interpolationColumns[k][r]);
     }
     interpolationCentre.fill (phaseTap (0, foldedLength));
-    for (std::size_t j = 0; j < decimationTaps.size(); ++j)
-        decimationTaps[j].fill (taps[j]);
+    decimationCentre.fill (taps[numTaps / 2]);
 
     dcCoefficient = std::exp (-1.0 / (4.0 * sampleRate * 0.03183098861837907));
     double powers[oversampling + 1] = { 1.0 };

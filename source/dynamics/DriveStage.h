@@ -116,7 +116,7 @@ private:
     void run (int channelCount, const int* channelIndex, const double* const* x, double* const* clean,
               double* const* deviation, int count, double drive, double preGain, double warmth) noexcept;
 
-    std::array<double, numTaps> taps {};
+    alignas (32) std::array<double, numTaps> taps {};
     std::array<double, 101> compensation {};
     double dcCoefficient = 0.0;
 
@@ -129,12 +129,12 @@ private:
     //   phases 1 and 3 = s + d and s - d, with s the sum of (t_1[k] + t_1[31 - k]) / 2 (x_k + x_31-k)
     //   and d that of (t_1[k] - t_1[31 - k]) / 2 (x_k - x_31-k), k < 16:
     // 65 products instead of 129. interpolationTaps[k] holds those four factors of x's fold k, in
-    // the order phase 0, s, phase 2, d; interpolationCentre is t_0[16]. decimationTaps[j] is tap j
-    // of the symmetric prototype, j = 0 to 64.
+    // the order phase 0, s, phase 2, d; interpolationCentre is t_0[16]. The decimation folds too,
+    // its taps j < 64 read four at a time from taps; decimationCentre is tap 64.
     static constexpr int foldedLength = 16;
     alignas (32) std::array<std::array<std::array<double, 4>, oversampling>, foldedLength> interpolationTaps {};
     alignas (32) std::array<double, 4> interpolationCentre {};
-    alignas (32) std::array<std::array<double, 4>, numTaps / 2 + 1> decimationTaps {};
+    alignas (32) std::array<double, 4> decimationCentre {};
     // interpolationColumns[k][r] = interpolationTaps[k][r][0]: the four factors side by side.
     alignas (32) std::array<std::array<double, 4>, foldedLength> interpolationColumns {};
     // The DC tracker four phases at a time: after phase p the state is dcPowers[p] x the state
