@@ -55,8 +55,14 @@ fi
 # JUCE from Debian's source archive, through a private apt configuration so the
 # system's sources are never touched.
 juce_tree="$cache/juce-8.0.6"
-# The tree is made again whenever the project's own patches change.
-patch_stamp="$(cat "$root"/scripts/juce-patches/*.patch 2>/dev/null | sha256sum | cut -d' ' -f1)"
+# The project's own patches, applied in the order their series file lists them (later ones build
+# on earlier ones); the tree is made again whenever one of them or the order changes.
+patch_dir="$root/scripts/juce-patches"
+mapfile -t patches < <(grep -v -e '^#' -e '^[[:space:]]*$' "$patch_dir/series")
+for p in "$patch_dir"/*.patch; do
+  printf '%s\n' "${patches[@]}" | grep -qxF "$(basename "$p")" || fail "$(basename "$p") is not listed in $patch_dir/series."
+done
+patch_stamp="$( (cat "$patch_dir/series"; for p in "${patches[@]}"; do cat "$patch_dir/$p"; done) | sha256sum | cut -d' ' -f1)"
 if [ "$(cat "$juce_tree/.kl24-ready" 2>/dev/null)" != "$patch_stamp" ]; then
   apt_dir="$cache/apt"
   mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$cache/src"
@@ -80,9 +86,8 @@ if [ "$(cat "$juce_tree/.kl24-ready" 2>/dev/null)" != "$patch_stamp" ]; then
   rm -rf "$juce_tree"
   dpkg-source --no-check -x "$dsc" "$juce_tree" >/dev/null \
     || fail "dpkg-source could not unpack $(basename "$dsc")."
-  for p in "$root"/scripts/juce-patches/*.patch; do
-    [ -e "$p" ] || continue
-    patch -d "$juce_tree" -p1 -s --binary < "$p" || fail "could not apply $(basename "$p") to the JUCE tree."
+  for p in "${patches[@]}"; do
+    patch -d "$juce_tree" -p1 -s --binary < "$patch_dir/$p" || fail "could not apply $p to the JUCE tree."
   done
   echo "$patch_stamp" > "$juce_tree/.kl24-ready"
 fi
