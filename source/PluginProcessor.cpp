@@ -4,6 +4,7 @@
 #include "BlockLevels.h"
 #include "editor/PluginEditor.h"
 #include "files/UserFolders.h"
+#include "host/Lv2PortUnits.h"
 #include "session/UserSettings.h"
 
 #include <cmath>
@@ -199,6 +200,12 @@ juce::AudioProcessorEditor* KL24Processor::createEditor()
 }
 
 // Only the Audio Unit wrapper offers the factory presets as programs; elsewhere the host sees one.
+juce::String KL24Processor::getLV2PortDescription (const juce::AudioProcessorParameter& parameter) const
+{
+    const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (&parameter);
+    return withId != nullptr ? kl24::host::lv2PortUnits (withId->getParameterID()) : juce::String();
+}
+
 bool KL24Processor::offersFactoryPrograms() const noexcept { return programsWrapper == wrapperType_AudioUnit; }
 
 int KL24Processor::getNumPrograms() { return offersFactoryPrograms() ? presets.programCount() : 1; }

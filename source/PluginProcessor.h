@@ -10,6 +10,7 @@
 #include "render/BodyCache.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_audio_processors/utilities/juce_LV2ClientExtensions.h>
 
 #include <array>
 #include <atomic>
@@ -17,7 +18,7 @@
 #include <memory>
 
 /** The plug-in's audio processor: parameters, engine, meters and session fields. */
-class KL24Processor : public juce::AudioProcessor
+class KL24Processor : public juce::AudioProcessor, public juce::LV2ClientExtensions
 {
 public:
     using PresetInfo = kl24::PresetInfo;
@@ -54,6 +55,9 @@ public:
     void setCurrentProgram (int index) override;
     const juce::String getProgramName (int index) override;
     void changeProgramName (int, const juce::String&) override {}
+
+    /** The LV2 control port's unit and travel (the LV2 wrapper's description of the parameter). */
+    juce::String getLV2PortDescription (const juce::AudioProcessorParameter& parameter) const override;
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;

@@ -7,14 +7,15 @@
 --                  inspect: print what Ardour reports of the plug-in
 --   KL24_FORMAT    lv2 or vst3
 --   KL24_SET       "id=value id=value": VST3 values normalised (as Ardour's controls hold them),
---                  LV2 values in the parameter's own units
+--                  LV2 values in the parameter's own units (its control ports')
 AudioEngine:set_backend ("None (Dummy)", "", "")
 
 local step = os.getenv ("KL24_STEP")
 local format = os.getenv ("KL24_FORMAT")
 local folder = os.getenv ("KL24_SESSION")
-local vst3Names = { threshold = "Threshold", ratio = "Ratio", drive = "Drive", contour = "Contour", mix = "Mix",
-                    adaptiveRecovery = "Adaptive Recovery", sidechainSource = "Sidechain Source", bypass = "Bypass" }
+-- Both formats name their controls after the parameters.
+local names = { threshold = "Threshold", ratio = "Ratio", drive = "Drive", contour = "Contour", mix = "Mix",
+                adaptiveRecovery = "Adaptive Recovery", sidechainSource = "Sidechain Source", bypass = "Bypass" }
 
 local function fail (message)
   print ("kl24: FAIL: " .. message)
@@ -30,13 +31,12 @@ local function plugin (session)
   return route, processor
 end
 
--- The plug-in's control for a parameter identifier: LV2 properties end in ":id", VST3 controls carry names.
+-- The plug-in's control for a parameter identifier, found by the parameter's name.
 local function control (processor, id)
   local automatable = processor:to_automatable ()
   for param in automatable:all_automatable_params ():iter () do
     local ac = automatable:automation_control (param, false)
-    local name = ac:name ()
-    if (format == "lv2" and name:sub (-(#id + 1)) == ":" .. id) or (format == "vst3" and name == vst3Names[id]) then
+    if ac:name () == names[id] then
       return ac
     end
   end
@@ -109,8 +109,8 @@ if step == "build" then
     list:add (Temporal.timepos_t (4 * 48000), low, false, true)
     threshold:set_automation_state (ARDOUR.AutoState.Play)
   end
-  -- Ardour hands LV2 property values to the plug-in in its next process cycles; let a second of
-  -- them run before the plug-in's state is saved with the session.
+  -- Ardour hands control values to the plug-in in its next process cycles; let a second of them
+  -- run before the plug-in's state is saved with the session.
   ARDOUR.LuaAPI.usleep (1000000)
   session:save_state ("")
   close_session ()

@@ -6,6 +6,8 @@
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
+#include <lv2/port-props/port-props.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include "../ThreadWakes.h"
@@ -141,50 +143,119 @@ protected:
     const LilvPlugin* plugin = nullptr;
 };
 
-TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersWithLabelsDefaultsAndRanges)
+// Every parameter is a control port, as hosts show, automate, save and restore them: in the
+// parameter's own units, switches toggled, choices enumerated with their names.
+TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersAsControlPortsWithUnits)
 {
+    enum class Kind { number, toggle, choice };
     struct Expected
     {
         const char* id;
-        const char* label;
+        const char* name;
         float minimum, maximum, defaultValue;
+        const char* unit;
+        Kind kind = Kind::number;
     };
+    constexpr auto db = LV2_UNITS__db, ms = LV2_UNITS__ms, hz = LV2_UNITS__hz, pc = LV2_UNITS__pc;
     const Expected expected[] = {
-        { "threshold", "Threshold", -60, 0, 0 },      { "ratio", "Ratio", 1, 20, 4 },
-        { "attack", "Attack", 0.1f, 100, 10 },        { "release", "Release", 10, 2000, 100 },
-        { "knee", "Knee", 0, 24, 6 },                 { "makeup", "Makeup", -12, 24, 0 },
-        { "sidechainHPF", "SC HPF", 0, 400, 0 },      { "bypass", "Bypass", 0, 1, 0 },
-        { "drive", "Drive", 0, 100, 0 },              { "contour", "Contour", -100, 100, 0 },
-        { "air", "Air", 0, 100, 0 },                  { "sidechainGain", "SC Gain", -24, 24, 0 },
-        { "sidechainSource", "Sidechain Source", 0, 1, 0 }, { "warmth", "Warmth", 0, 100, 0 },
-        { "output", "Output", -24, 12, 0 },           { "adaptiveRecovery", "Adaptive Recovery", 0, 1, 0 },
-        { "inputTrim", "Input Trim", -24, 12, 0 },    { "mix", "Mix", 0, 100, 100 },
-        { "link", "Stereo Link", 0, 100, 100 },       { "safetyClip", "Safety Clip", 0, 1, 0 },
-        { "smoothPeak", "Smooth Peak", 0, 1, 1 },     { "driveComp", "Drive Comp", 0, 1, 1 },
-        { "sidechainSlope", "SC HPF Slope", 0, 1, 0 },
+        { "threshold", "Threshold", -60, 0, 0, db },      { "ratio", "Ratio", 1, 20, 4, ":1" },
+        { "attack", "Attack", 0.1f, 100, 10, ms },        { "release", "Release", 10, 2000, 100, ms },
+        { "knee", "Knee", 0, 24, 6, db },                 { "makeup", "Makeup", -12, 24, 0, db },
+        { "sidechainHPF", "SC HPF", 0, 400, 0, hz },      { "bypass", "Bypass", 0, 1, 0, nullptr, Kind::toggle },
+        { "drive", "Drive", 0, 100, 0, pc },              { "contour", "Contour", -100, 100, 0, pc },
+        { "air", "Air", 0, 100, 0, pc },                  { "sidechainGain", "SC Gain", -24, 24, 0, db },
+        { "sidechainSource", "Sidechain Source", 0, 1, 0, nullptr, Kind::choice },
+        { "warmth", "Warmth", 0, 100, 0, pc },            { "output", "Output", -24, 12, 0, db },
+        { "adaptiveRecovery", "Adaptive Recovery", 0, 1, 0, nullptr, Kind::toggle },
+        { "inputTrim", "Input Trim", -24, 12, 0, db },    { "mix", "Mix", 0, 100, 100, pc },
+        { "link", "Stereo Link", 0, 100, 100, pc },       { "safetyClip", "Safety Clip", 0, 1, 0, nullptr, Kind::toggle },
+        { "smoothPeak", "Smooth Peak", 0, 1, 1, nullptr, Kind::toggle },
+        { "driveComp", "Drive Comp", 0, 1, 1, nullptr, Kind::toggle },
+        { "sidechainSlope", "SC HPF Slope", 0, 1, 0, nullptr, Kind::choice },
     };
 
+    // No parameter is described a second time as a patch property.
     Node writable (lilv_new_uri (world, LV2_PATCH__writable));
-    LilvNodes* parameters = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable.node, nullptr);
-    EXPECT_EQ (lilv_nodes_size (parameters), 23u);
-    lilv_nodes_free (parameters);
+    LilvNodes* properties = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable.node, nullptr);
+    EXPECT_EQ (lilv_nodes_size (properties), 0u);
+    lilv_nodes_free (properties);
 
-    Node parameterClass (lilv_new_uri (world, LV2_CORE_PREFIX "Parameter"));
-    Node rdfType (lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#type"));
-    Node label (lilv_new_uri (world, rdfsLabel));
+    Node unitPredicate (lilv_new_uri (world, LV2_UNITS__unit));
+    Node unitSymbol (lilv_new_uri (world, LV2_UNITS__symbol));
+    Node toggled (lilv_new_uri (world, LV2_CORE__toggled));
+    Node enumeration (lilv_new_uri (world, LV2_CORE__enumeration));
+    Node integer (lilv_new_uri (world, LV2_CORE__integer));
+    uint32_t previousIndex = 0;
     for (const auto& e : expected)
     {
         SCOPED_TRACE (e.id);
-        Node parameter (lilv_new_uri (world, (std::string (KL24_LV2_URI) + ":" + e.id).c_str()));
-        EXPECT_TRUE (lilv_world_ask (world, parameter.node, rdfType.node, parameterClass.node));
-        LilvNode* name = lilv_world_get (world, parameter.node, label.node, nullptr);
-        ASSERT_NE (name, nullptr);
-        EXPECT_STREQ (lilv_node_as_string (name), e.label);
+        const auto* port = portWithSymbol (e.id);
+        ASSERT_NE (port, nullptr);
+        EXPECT_TRUE (portIs (port, LV2_CORE__InputPort));
+        EXPECT_TRUE (portIs (port, LV2_CORE__ControlPort));
+        // In the host's parameter order.
+        EXPECT_GT (lilv_port_get_index (plugin, port), previousIndex);
+        previousIndex = lilv_port_get_index (plugin, port);
+
+        LilvNode* name = lilv_port_get_name (plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (name), e.name);
         lilv_node_free (name);
-        EXPECT_NEAR (numberOf (parameter.node, LV2_CORE__minimum), e.minimum, 1.0e-4f);
-        EXPECT_NEAR (numberOf (parameter.node, LV2_CORE__maximum), e.maximum, 1.0e-4f);
-        EXPECT_NEAR (numberOf (parameter.node, LV2_CORE__default), e.defaultValue, 1.0e-4f);
+        LilvNode *defaultValue = nullptr, *minimum = nullptr, *maximum = nullptr;
+        lilv_port_get_range (plugin, port, &defaultValue, &minimum, &maximum);
+        ASSERT_TRUE (defaultValue != nullptr && minimum != nullptr && maximum != nullptr);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (minimum), e.minimum);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (maximum), e.maximum);
+        EXPECT_FLOAT_EQ (lilv_node_as_float (defaultValue), e.defaultValue);
+        lilv_node_free (defaultValue);
+        lilv_node_free (minimum);
+        lilv_node_free (maximum);
+
+        EXPECT_EQ (lilv_port_has_property (plugin, port, toggled.node), e.kind == Kind::toggle);
+        EXPECT_EQ (lilv_port_has_property (plugin, port, enumeration.node), e.kind == Kind::choice);
+        EXPECT_EQ (lilv_port_has_property (plugin, port, integer.node), e.kind == Kind::choice || std::string (e.id) == "link"
+                                                                            || std::string (e.id) == "release"
+                                                                            || std::string (e.id) == "sidechainHPF")
+            << "whole steps";
+        LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
+        EXPECT_EQ (points != nullptr ? lilv_scale_points_size (points) : 0u, e.kind == Kind::choice ? 2u : 0u);
+        lilv_scale_points_free (points);
+
+        LilvNodes* units = lilv_port_get_value (plugin, port, unitPredicate.node);
+        if (e.unit == nullptr)
+        {
+            EXPECT_EQ (units, nullptr);
+        }
+        else
+        {
+            ASSERT_NE (units, nullptr);
+            const LilvNode* unit = lilv_nodes_get_first (units);
+            if (lilv_node_is_uri (unit))
+            {
+                EXPECT_STREQ (lilv_node_as_uri (unit), e.unit);
+            }
+            else
+            {
+                LilvNode* symbol = lilv_world_get (world, unit, unitSymbol.node, nullptr);
+                ASSERT_NE (symbol, nullptr);
+                EXPECT_STREQ (lilv_node_as_string (symbol), e.unit);
+                lilv_node_free (symbol);
+            }
+        }
+        lilv_nodes_free (units);
     }
+
+    // The two choices name their values.
+    const auto* source = portWithSymbol ("sidechainSource");
+    ASSERT_NE (source, nullptr);
+    LilvScalePoints* points = lilv_port_get_scale_points (plugin, source);
+    std::map<float, std::string> labels;
+    LILV_FOREACH (scale_points, i, points)
+    {
+        const LilvScalePoint* point = lilv_scale_points_get (points, i);
+        labels[lilv_node_as_float (lilv_scale_point_get_value (point))] = lilv_node_as_string (lilv_scale_point_get_label (point));
+    }
+    lilv_scale_points_free (points);
+    EXPECT_EQ (labels, (std::map<float, std::string> { { 0.0f, "Internal" }, { 1.0f, "External" } }));
 }
 
 TEST_F (Lv2Bundle, IsFiledAsACompressorWithItsDescriptionAndLicence)
@@ -230,9 +301,6 @@ TEST_F (Lv2Bundle, IsFiledAsACompressorWithItsDescriptionAndLicence)
 
 TEST_F (Lv2Bundle, EveryRangeDefaultAndScalePointIsAFloat)
 {
-    Node writable (lilv_new_uri (world, LV2_PATCH__writable));
-    Node scalePoint (lilv_new_uri (world, LV2_CORE__scalePoint));
-    Node rdfValue (lilv_new_uri (world, "http://www.w3.org/1999/02/22-rdf-syntax-ns#value"));
     std::vector<std::string> predicates { LV2_CORE__minimum, LV2_CORE__maximum, LV2_CORE__default };
 
     int checked = 0;
@@ -243,30 +311,6 @@ TEST_F (Lv2Bundle, EveryRangeDefaultAndScalePointIsAFloat)
         ++checked;
     };
 
-    LilvNodes* parameters = lilv_world_find_nodes (world, lilv_plugin_get_uri (plugin), writable.node, nullptr);
-    LILV_FOREACH (nodes, i, parameters)
-    {
-        const LilvNode* parameter = lilv_nodes_get (parameters, i);
-        const std::string id = lilv_node_as_uri (parameter);
-        for (const auto& predicate : predicates)
-        {
-            Node p (lilv_new_uri (world, predicate.c_str()));
-            LilvNode* value = lilv_world_get (world, parameter, p.node, nullptr);
-            expectFloat (value, id + " " + predicate);
-            lilv_node_free (value);
-        }
-        LilvNodes* points = lilv_world_find_nodes (world, parameter, scalePoint.node, nullptr);
-        LILV_FOREACH (nodes, j, points)
-        {
-            LilvNode* value = lilv_world_get (world, lilv_nodes_get (points, j), rdfValue.node, nullptr);
-            expectFloat (value, id + " scale point");
-            lilv_node_free (value);
-        }
-        lilv_nodes_free (points);
-    }
-    lilv_nodes_free (parameters);
-
-    // The control ports' ranges as well.
     Node controlPort (lilv_new_uri (world, LV2_CORE__ControlPort));
     for (uint32_t index = 0; index < lilv_plugin_get_num_ports (plugin); ++index)
     {
@@ -284,8 +328,14 @@ TEST_F (Lv2Bundle, EveryRangeDefaultAndScalePointIsAFloat)
                 lilv_nodes_free (values);
             }
         }
+        if (LilvScalePoints* points = lilv_port_get_scale_points (plugin, port))
+        {
+            LILV_FOREACH (scale_points, j, points)
+                expectFloat (lilv_scale_point_get_value (lilv_scale_points_get (points, j)), symbol + " scale point");
+            lilv_scale_points_free (points);
+        }
     }
-    // 23 parameters with three numbers each, at least the toggles' scale points besides.
+    // 23 parameters with three numbers each, and the choices' scale points besides.
     EXPECT_GT (checked, 23 * 3);
 }
 
@@ -302,12 +352,25 @@ TEST_F (Lv2Bundle, HasTheLatencyAndEnabledPortsAndAnOptionalSidechain)
     Node designation (lilv_new_uri (world, LV2_CORE_PREFIX "enabled"));
     EXPECT_EQ (lilv_plugin_get_port_by_designation (plugin, nullptr, designation.node), enabled);
 
+    // The sidechain is optional and marked as one, so that hosts route a key to it; every audio
+    // port is named for what it carries.
     Node optional (lilv_new_uri (world, LV2_CORE__connectionOptional));
-    for (const char* symbol : { "audio_in_3", "audio_in_4" })
+    Node sidechain (lilv_new_uri (world, LV2_CORE_PREFIX "isSideChain"));
+    const std::pair<const char*, const char*> audioPorts[] = {
+        { "audio_in_1", "Input L" },     { "audio_in_2", "Input R" },     { "audio_in_3", "Sidechain L" },
+        { "audio_in_4", "Sidechain R" }, { "audio_out_1", "Output L" },   { "audio_out_2", "Output R" },
+    };
+    for (const auto& [symbol, label] : audioPorts)
     {
+        SCOPED_TRACE (symbol);
         const auto* port = portWithSymbol (symbol);
-        ASSERT_NE (port, nullptr) << symbol;
-        EXPECT_TRUE (lilv_port_has_property (plugin, port, optional.node)) << symbol;
+        ASSERT_NE (port, nullptr);
+        LilvNode* name = lilv_port_get_name (plugin, port);
+        EXPECT_STREQ (lilv_node_as_string (name), label);
+        lilv_node_free (name);
+        const bool isSidechain = std::string (label).rfind ("Sidechain", 0) == 0;
+        EXPECT_EQ (lilv_port_has_property (plugin, port, optional.node), isSidechain);
+        EXPECT_EQ (lilv_port_has_property (plugin, port, sidechain.node), isSidechain);
     }
 }
 
@@ -437,6 +500,74 @@ protected:
 TEST_P (Lv2BareHost, RunsEveryBlockSizeAndReportsItsLatency)
 {
     run ({ 1, 17, 512, 4096 });
+}
+
+// The host's controls are the parameters: a value written to a control port moves the processor
+// at the next run, and only a change of the port does (a port still at the default it started
+// with leaves the plug-in's own state alone).
+TEST_F (Lv2Bundle, AControlPortTheHostChangesMovesItsParameter)
+{
+    constexpr int block = 480;
+    HostFeatures host (block);
+    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, host.features);
+    ASSERT_NE (instance, nullptr);
+
+    std::vector<std::vector<float>> audio (4, std::vector<float> (block, 0.0f));
+    alignas (8) LV2_Atom_Sequence inputEvents {};
+    inputEvents.atom.type = host.urid (LV2_ATOM__Sequence);
+    inputEvents.atom.size = sizeof (LV2_Atom_Sequence_Body);
+    std::vector<uint64_t> outputStorage (8192);
+    auto* outputEvents = reinterpret_cast<LV2_Atom_Sequence*> (outputStorage.data());
+    float latency = 0.0f, enabled = 1.0f, freeWheeling = 0.0f, threshold = 0.0f, ratio = 4.0f;
+    const std::pair<const char*, void*> connections[] = {
+        { "audio_in_1", audio[0].data() }, { "audio_in_2", audio[1].data() },
+        { "audio_out_1", audio[2].data() }, { "audio_out_2", audio[3].data() },
+        { "in", &inputEvents }, { "out", outputEvents }, { "latency", &latency },
+        { "freeWheeling", &freeWheeling }, { "enabled", &enabled }, { "threshold", &threshold }, { "ratio", &ratio },
+    };
+    for (const auto& [symbol, data] : connections)
+    {
+        const auto* port = portWithSymbol (symbol);
+        ASSERT_NE (port, nullptr) << symbol;
+        lilv_instance_connect_port (instance, lilv_port_get_index (plugin, port), data);
+    }
+    lilv_instance_activate (instance);
+
+    // The output's RMS level in dB over the last quarter of a second of a -6 dBFS sine.
+    long phase = 0;
+    const auto play = [&] (float seconds)
+    {
+        const int blocks = static_cast<int> (seconds * 48000.0f) / block;
+        double sum = 0.0;
+        long count = 0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < block; ++i, ++phase)
+                audio[0][static_cast<size_t> (i)] = audio[1][static_cast<size_t> (i)] = 0.5f * static_cast<float> (std::sin (2.0 * M_PI * 441.0 * static_cast<double> (phase) / 48000.0));
+            outputEvents->atom.type = 0;
+            outputEvents->atom.size = static_cast<uint32_t> (outputStorage.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
+            lilv_instance_run (instance, block);
+            if (b >= blocks - blocks / 4)
+                for (int i = 0; i < block; ++i, ++count)
+                    sum += static_cast<double> (audio[2][static_cast<size_t> (i)]) * audio[2][static_cast<size_t> (i)];
+        }
+        return 10.0 * std::log10 (sum / static_cast<double> (count));
+    };
+
+    const double sineRms = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    EXPECT_NEAR (play (1.0f), sineRms, 0.5) << "threshold 0 dB: nothing to compress";
+    threshold = -40.0f;
+    const double compressed = play (1.0f);
+    // About 31 dB over the threshold at 4:1 takes off some 23 dB.
+    EXPECT_LT (compressed, sineRms - 15.0) << "threshold -40 dB through its port";
+    threshold = 0.0f;
+    EXPECT_NEAR (play (1.5f), sineRms, 0.5) << "back to 0 dB";
+    ratio = 1.0f;
+    threshold = -40.0f;
+    EXPECT_NEAR (play (1.0f), sineRms, 0.5) << "ratio 1:1 compresses nothing";
+
+    lilv_instance_deactivate (instance);
+    lilv_instance_free (instance);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sidechain,

@@ -1,5 +1,8 @@
 #include "HostPresets.h"
 
+#include "PluginProcessor.h"
+#include "presets/PresetFile.h"
+
 namespace kl24::hostpresets
 {
 namespace
@@ -32,6 +35,9 @@ namespace
         return "\"" + text.replace ("\\", "\\\\").replace ("\"", "\\\"") + "\"";
     }
 
+    // Turtle reads "8" as an integer, and ports take floats.
+    juce::String decimal (const juce::String& number) { return number.containsChar ('.') ? number : number + ".0"; }
+
     juce::String bankUri (const juce::String& category, const juce::String& pluginUri)
     {
         return pluginUri + "/presets/" + slug (category);
@@ -55,7 +61,7 @@ juce::String presetUri (const PresetInfo& preset, const juce::String& pluginUri)
     return bankUri (preset.category, pluginUri) + "/" + slug (preset.name);
 }
 
-juce::String lv2Presets (const juce::Array<PresetInfo>& presets, const juce::String& pluginUri)
+juce::String lv2Presets (const juce::Array<PresetInfo>& presets, const juce::String& pluginUri, const PortValuesOf& portValues)
 {
     juce::String ttl;
     ttl << "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n"
@@ -81,8 +87,14 @@ juce::String lv2Presets (const juce::Array<PresetInfo>& presets, const juce::Str
             << "\ta pset:Preset ;\n"
             << "\tlv2:appliesTo <" << pluginUri << "> ;\n"
             << "\trdfs:label " << literal (label (preset)) << " ;\n"
-            << "\tpset:bank <" << bankUri (preset.category, pluginUri) << "> ;\n"
-            << "\tstate:state [\n"
+            << "\tpset:bank <" << bankUri (preset.category, pluginUri) << "> ;\n";
+        const auto values = portValues (preset);
+        for (size_t i = 0; i < values.size(); ++i)
+            ttl << (i == 0 ? "\tlv2:port [\n" : " , [\n")
+                << "\t\tlv2:symbol " << literal (values[i].first) << " ;\n"
+                << "\t\tpset:value " << decimal (values[i].second) << "\n"
+                << "\t]" << (i + 1 == values.size() ? " ;\n" : "");
+        ttl << "\tstate:state [\n"
             << "\t\t<" << pluginUri << ":StateString> " << literal (bytes.toBase64Encoding()) << "\n"
             << "\t] .\n\n";
     }
@@ -140,5 +152,18 @@ juce::MemoryBlock vstPreset (const juce::String& text, const juce::String& class
 juce::String vstPresetPath (const PresetInfo& preset)
 {
     return fileName (preset.category) + " - " + fileName (preset.name) + ".vstpreset";
+}
+std::vector<PortValue> loadedPortValues (const PresetInfo& preset)
+{
+    KL24Processor processor;
+    juce::String error;
+    std::vector<PortValue> values;
+    if (! processor.loadPreset (preset, error, nullptr))
+        return values;
+    for (auto* parameter : processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            if (ranged->getParameterID() != "bypass" && ranged->getParameterID() != "safetyClip")
+                values.emplace_back (ranged->getParameterID(), presetfile::valueText (*ranged));
+    return values;
 }
 } // namespace kl24::hostpresets

@@ -33,7 +33,7 @@ int writeLv2 (const juce::File& bundle, const juce::Array<kl24::PresetInfo>& pre
         return fail ("no manifest.ttl in " + bundle.getFullPathName());
 
     const juce::String uri (JucePlugin_LV2URI);
-    if (! bundle.getChildFile ("presets.ttl").replaceWithText (kl24::hostpresets::lv2Presets (presets, uri), false, false, "\n")
+    if (! bundle.getChildFile ("presets.ttl").replaceWithText (kl24::hostpresets::lv2Presets (presets, uri, kl24::hostpresets::loadedPortValues), false, false, "\n")
         || ! manifestFile.replaceWithText (kl24::hostpresets::lv2Manifest (manifestFile.loadFileAsString(), presets, uri), false, false, "\n"))
         return fail ("could not write the presets into " + bundle.getFullPathName());
     return 0;
@@ -68,6 +68,8 @@ int main (int argc, char* argv[])
     if (args.size() != 2 || (args[0] != "--lv2" && args[0] != "--vst3"))
         return fail (usage);
 
+    // The LV2 presets' port values come from loading each preset into a processor.
+    const juce::ScopedJuceInitialiser_GUI juce;
     const auto& presets = kl24::PresetCatalogue::factoryPresets();
     if (presets.isEmpty())
         return fail ("the plug-in embeds no factory presets.");
