@@ -65,15 +65,16 @@ float roundedDistance (float x, float y, float width, float height, float radius
 {
     const float qx = std::abs (x - width * 0.5f) - (width * 0.5f - radius);
     const float qy = std::abs (y - height * 0.5f) - (height * 0.5f - radius);
-    const float outside = std::hypot (std::max (qx, 0.0f), std::max (qy, 0.0f));
+    // Only the corners are round: elsewhere the distance is the nearer straight edge's.
+    const float outside = qx > 0.0f && qy > 0.0f ? std::hypot (qx, qy) : std::max ({ qx, qy, 0.0f });
     return outside + std::min (std::max (qx, qy), 0.0f) - radius;
 }
 
 std::uint32_t premultiplied (Rgb c, float alpha) noexcept
 {
-    const auto channel = [alpha] (float v)
-    { return static_cast<std::uint32_t> (std::lround (std::clamp (v, 0.0f, 1.0f) * alpha * 255.0f)); };
-    const auto a = static_cast<std::uint32_t> (std::lround (alpha * 255.0f));
+    const auto byte = [] (float v) { return static_cast<std::uint32_t> (v * 255.0f + 0.5f); };
+    const auto channel = [&] (float v) { return byte (std::clamp (v, 0.0f, 1.0f) * alpha); };
+    const auto a = byte (alpha);
     return (a << 24) | (std::min (channel (c.r), a) << 16) | (std::min (channel (c.g), a) << 8) | std::min (channel (c.b), a);
 }
 
@@ -84,16 +85,17 @@ int reductionColumn (int decibels, int barWidth) noexcept
     return (decibels * barWidth + range / 2) / range;
 }
 
-/** Whether a column of the reduction bar, counted from its right end, is in a gap between two cells. */
+/** Whether a column of the reduction bar, counted from its right end, is in a gap between two cells:
+    the first lineWidth columns of every cell but the first. */
 bool inSegmentGap (int fromRight, const StripLayout& l) noexcept
 {
-    for (int k = 1; k < l.segmentCount; ++k)
-    {
-        const int start = (k * l.barWidth + l.segmentCount / 2) / l.segmentCount;
-        if (fromRight >= start && fromRight < start + l.lineWidth)
-            return true;
-    }
-    return false;
+    const int n = l.segmentCount;
+    const auto cellStart = [&] (int k) { return (k * l.barWidth + n / 2) / n; };
+    // The cell the column is in: this one, or the next when its rounded start is already here.
+    int k = fromRight * n / l.barWidth;
+    if (k + 1 < n && cellStart (k + 1) <= fromRight)
+        ++k;
+    return k >= 1 && fromRight < cellStart (k) + l.lineWidth;
 }
 
 /** The reduction scale's mark at a column counted from the right: 2 for a major mark (0, 10 and
@@ -109,48 +111,80 @@ int tickAt (int fromRight, const StripLayout& l) noexcept
     return 0;
 }
 
-/** The colour of a pixel inside the rim: the bars, the scale marks or the well. */
-Rgb contentAt (int x, int y, const StripLayout& l, const StripPicture& p) noexcept
+/** What a pixel inside the rim shows; each row has its own colour for each. */
+enum class Ink
+{
+    empty,
+    reductionLit,
+    reductionUnlit,
+    tickMajor,
+    tickMinor,
+    levelLit,
+    levelOver,
+    levelUnlit,
+    thresholdMark,
+    count
+};
+
+Ink inkAt (int x, int y, const StripLayout& l, const StripPicture& p) noexcept
 {
     const int column = x - l.left;
     if (column < 0 || column >= l.barWidth)
-        return well;
-    const bool bypassed = p.bypassed;
+        return Ink::empty;
     const bool onMark = p.thresholdX >= 0 && column >= p.thresholdX && column < p.thresholdX + l.lineWidth;
 
     if (l.levelHeight > 0 && onMark && y >= l.levelTop - l.lineWidth && y < l.levelTop + l.levelHeight + l.lineWidth)
-        return bypassed ? greyMark : mark;
+        return Ink::thresholdMark;
 
     if (y >= l.reductionTop && y < l.reductionTop + l.reductionHeight)
     {
         const int fromRight = l.barWidth - 1 - column;
         if (inSegmentGap (fromRight, l))
-            return well;
-        const int row = y - l.reductionTop;
-        if (fromRight < p.reductionLit)
-            return litShade (bypassed ? greyLit : amber, row, l.reductionHeight);
-        return unlitShade (bypassed ? greyUnlit : unlitAmber, row);
+            return Ink::empty;
+        return fromRight < p.reductionLit ? Ink::reductionLit : Ink::reductionUnlit;
     }
 
     if (l.tickHeight > 0 && y >= l.tickTop && y < l.tickTop + l.tickHeight)
     {
         const int tick = tickAt (l.barWidth - 1 - column, l);
-        if (tick == 2 || (tick == 1 && y < l.tickTop + (l.tickHeight + 1) / 2))
-            return tick == 2 ? scaleInk : scaleInkSoft;
-        return well;
+        if (tick == 2)
+            return Ink::tickMajor;
+        return tick == 1 && y < l.tickTop + (l.tickHeight + 1) / 2 ? Ink::tickMinor : Ink::empty;
     }
 
     if (l.levelHeight > 0 && y >= l.levelTop && y < l.levelTop + l.levelHeight)
     {
-        const int row = y - l.levelTop;
-        if (column < p.levelLit)
-        {
-            const bool over = p.thresholdX >= 0 && column >= p.thresholdX + l.lineWidth;
-            return litShade (bypassed ? greyLit : over ? amber : blue, row, l.levelHeight);
-        }
-        return unlitShade (bypassed ? greyUnlit : unlitBlue, row);
+        if (column >= p.levelLit)
+            return Ink::levelUnlit;
+        return p.thresholdX >= 0 && column >= p.thresholdX + l.lineWidth ? Ink::levelOver : Ink::levelLit;
     }
-    return well;
+    return Ink::empty;
+}
+
+/** The opaque pixel of each ink in a row. */
+struct RowPalette
+{
+    std::uint32_t pixel[static_cast<int> (Ink::count)];
+
+    std::uint32_t operator[] (Ink ink) const noexcept { return pixel[static_cast<int> (ink)]; }
+};
+
+RowPalette paletteFor (int y, const StripLayout& l, bool bypassed) noexcept
+{
+    const auto set = [] (RowPalette& palette, Ink ink, Rgb colour) { palette.pixel[static_cast<int> (ink)] = premultiplied (colour, 1.0f); };
+    const int reductionRow = std::clamp (y - l.reductionTop, 0, std::max (0, l.reductionHeight - 1));
+    const int levelRow = std::clamp (y - l.levelTop, 0, std::max (0, l.levelHeight - 1));
+    RowPalette palette {};
+    set (palette, Ink::empty, well);
+    set (palette, Ink::reductionLit, litShade (bypassed ? greyLit : amber, reductionRow, l.reductionHeight));
+    set (palette, Ink::reductionUnlit, unlitShade (bypassed ? greyUnlit : unlitAmber, reductionRow));
+    set (palette, Ink::tickMajor, scaleInk);
+    set (palette, Ink::tickMinor, scaleInkSoft);
+    set (palette, Ink::levelLit, litShade (bypassed ? greyLit : blue, levelRow, l.levelHeight));
+    set (palette, Ink::levelOver, litShade (bypassed ? greyLit : amber, levelRow, l.levelHeight));
+    set (palette, Ink::levelUnlit, unlitShade (bypassed ? greyUnlit : unlitBlue, levelRow));
+    set (palette, Ink::thresholdMark, bypassed ? greyMark : mark);
+    return palette;
 }
 } // namespace
 
@@ -173,14 +207,16 @@ int render (std::uint32_t* pixels, int width, int maxHeight, int strideBytes, co
     {
         std::uint32_t* row = pixels + static_cast<std::size_t> (y) * stride;
         const Rgb rim = mix (rimTop, rimBottom, l.height > 1 ? static_cast<float> (y) / (h - 1.0f) : 0.5f);
+        const RowPalette palette = paletteFor (y, l, p.bypassed);
         for (int x = 0; x < l.width; ++x)
         {
             // Coverage of the housing's rounded outline, and the rim inside it.
             const float d = roundedDistance (static_cast<float> (x) + 0.5f, static_cast<float> (y) + 0.5f, w, h, radius);
-            const float alpha = std::clamp (0.5f - d, 0.0f, 1.0f);
             const float inner = std::clamp (-d - rimWidth + 0.5f, 0.0f, 1.0f);
-            const Rgb colour = inner >= 1.0f ? contentAt (x, y, l, p) : mix (rim, well, inner);
-            row[x] = premultiplied (colour, alpha);
+            if (inner >= 1.0f)
+                row[x] = palette[inkAt (x, y, l, p)];
+            else
+                row[x] = premultiplied (mix (rim, well, inner), std::clamp (0.5f - d, 0.0f, 1.0f));
         }
     }
     return l.height;
