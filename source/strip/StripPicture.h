@@ -9,7 +9,7 @@ struct StripLevels
 {
     float gainReductionDb = 0.0f; ///< positive: 6 means the signal is 6 dB quieter
     float inputLevelDb = -240.0f; ///< the detector's level in dBFS; -240 is silence
-    float thresholdDb = 0.0f;
+    float thresholdDb = 0.0f;     ///< the threshold parameter; NaN shows no mark
     bool bypassed = false;
 };
 
