@@ -58,6 +58,7 @@ target_link_libraries(KL24
         juce::juce_gui_extra
     PUBLIC
         kl24_dynamics
+        kl24_strip
         juce::juce_recommended_config_flags
         PkgConfig::KL24_SYSLIBS)
 
