@@ -206,6 +206,21 @@ juce::String KL24Processor::getLV2PortDescription (const juce::AudioProcessorPar
     return withId != nullptr ? kl24::host::lv2PortUnits (withId->getParameterID()) : juce::String();
 }
 
+kl24::strip::StripLevels KL24Processor::stripLevels() const noexcept
+{
+    const auto* threshold = reader.threshold;
+    return { gainReductionDb.load (std::memory_order_relaxed), detectorLevelDb.load (std::memory_order_relaxed),
+             threshold != nullptr ? threshold->load (std::memory_order_relaxed) : 0.0f,
+             processingBypassed.load (std::memory_order_relaxed) };
+}
+
+bool KL24Processor::lv2InlineDisplayChanged() noexcept { return stripDisplay.changed (stripLevels()); }
+
+int KL24Processor::renderLV2InlineDisplay (uint32_t* pixels, int width, int maxHeight, int strideBytes)
+{
+    return stripDisplay.render (pixels, width, maxHeight, strideBytes, stripLevels());
+}
+
 bool KL24Processor::offersFactoryPrograms() const noexcept { return programsWrapper == wrapperType_AudioUnit; }
 
 int KL24Processor::getNumPrograms() { return offersFactoryPrograms() ? presets.programCount() : 1; }

@@ -8,6 +8,7 @@
 #include "session/SessionState.h"
 #include "dynamics/Compressor.h"
 #include "render/BodyCache.h"
+#include "host/StripDisplay.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_processors/utilities/juce_LV2ClientExtensions.h>
@@ -58,6 +59,11 @@ public:
 
     /** The LV2 control port's unit and travel (the LV2 wrapper's description of the parameter). */
     juce::String getLV2PortDescription (const juce::AudioProcessorParameter& parameter) const override;
+
+    /** The gain-reduction display in a host's mixer strip (LV2 inline display). */
+    bool hasLV2InlineDisplay() const override { return true; }
+    bool lv2InlineDisplayChanged() noexcept override;
+    int renderLV2InlineDisplay (uint32_t* pixels, int width, int maxHeight, int strideBytes) override;
 
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
@@ -162,6 +168,7 @@ private:
     void runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffer& midi, bool hostBypassed);
 
     void clearMeters() noexcept;
+    kl24::strip::StripLevels stripLevels() const noexcept;
     kl24::session::EditorFields editorFields() noexcept;
     bool offersFactoryPrograms() const noexcept;
 
@@ -170,6 +177,7 @@ private:
     juce::AudioProcessorParameter* const bypassParameter { parameters.getParameter ("bypass") };
     kl24::ABCompare abCompare { parameters, undoManager };
     kl24::PresetManager presets { parameters, undoManager };
+    kl24::host::StripDisplay stripDisplay;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KL24Processor)
 };

@@ -17,19 +17,28 @@ namespace
         return nullptr;
     }
 
-    juce::String unitFor (const juce::String& unit)
+    struct Unit
     {
-        if (unit == "dB")
-            return "units:db";
-        if (unit == "ms")
-            return "units:ms";
-        if (unit == "Hz")
-            return "units:hz";
-        if (unit == "%")
-            return "units:pc";
-        if (unit == ":1")
-            return "[\n\t\t\ta units:Unit ;\n\t\t\trdfs:label \"ratio\" ;\n\t\t\tunits:symbol \":1\" ;\n\t\t\tunits:render \"%.2f:1\"\n\t\t]";
-        return {};
+        const char* symbol;
+        const char* label;
+    };
+
+    const Unit* unitFor (const juce::String& symbol)
+    {
+        static const Unit units[] { { "dB", "decibels" }, { "ms", "milliseconds" }, { "Hz", "hertz" },
+                                    { "%", "percent" }, { ":1", "ratio" } };
+        for (const auto& unit : units)
+            if (symbol == unit.symbol)
+                return &unit;
+        return nullptr;
+    }
+
+    // The decimals the plug-in's own value text shows (the finer of two where it has two).
+    int decimalsFor (const ParameterSpec& spec)
+    {
+        if (juce::String (spec.unit) == ":1" || juce::String (spec.id) == "attack")
+            return 2;
+        return juce::exactlyEqual (spec.interval, 1.0f) ? 0 : 1;
     }
 } // namespace
 
@@ -40,8 +49,19 @@ juce::String lv2PortUnits (const juce::String& parameterId)
         return {};
 
     juce::String turtle;
-    if (const auto unit = unitFor (spec->unit); unit.isNotEmpty())
-        turtle << "\t\tunits:unit " << unit << " ;\n";
+    // Each unit says how to show a value, so that hosts write "-14.4 dB" as the plug-in does, also
+    // where the units vocabulary itself is not installed.
+    if (const auto* unit = unitFor (spec->unit))
+    {
+        const juce::String symbol (unit->symbol);
+        const auto render = "%." + juce::String (decimalsFor (*spec)) + "f" + (symbol == ":1" ? "" : " ") + symbol.replace ("%", "%%");
+        turtle << "\t\tunits:unit [\n"
+               << "\t\t\ta units:Unit ;\n"
+               << "\t\t\trdfs:label \"" << unit->label << "\" ;\n"
+               << "\t\t\tunits:symbol \"" << symbol << "\" ;\n"
+               << "\t\t\tunits:render \"" << render << "\"\n"
+               << "\t\t] ;\n";
+    }
     if (juce::exactlyEqual (spec->interval, 1.0f))
         turtle << "\t\tlv2:portProperty lv2:integer ;\n";
     // Ratio, attack and release sweep their range geometrically, as their knobs do.

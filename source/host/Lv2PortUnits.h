@@ -5,7 +5,8 @@
 namespace kl24::host
 {
 /** Turtle statements for the LV2 control port of a parameter: the unit of a continuous parameter from
-    the parameter table ("dB", "ms", "Hz", "%", and the ratio's ":1" as a unit of its own), whole
+    the parameter table ("dB", "ms", "Hz", "%", ":1"), each with the format that shows a value as the
+    plug-in's own value text does, whole
     numbers where the parameter moves in whole steps, and logarithmic travel where the control's travel is skewed towards a positive minimum. Empty for
     switches and choices. */
 juce::String lv2PortUnits (const juce::String& parameterId);

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -156,7 +157,7 @@ TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersAsControlPortsWithUnits)
         const char* unit;
         Kind kind = Kind::number;
     };
-    constexpr auto db = LV2_UNITS__db, ms = LV2_UNITS__ms, hz = LV2_UNITS__hz, pc = LV2_UNITS__pc;
+    constexpr auto db = "dB", ms = "ms", hz = "Hz", pc = "%";
     const Expected expected[] = {
         { "threshold", "Threshold", -60, 0, 0, db },      { "ratio", "Ratio", 1, 20, 4, ":1" },
         { "attack", "Attack", 0.1f, 100, 10, ms },        { "release", "Release", 10, 2000, 100, ms },
@@ -182,6 +183,7 @@ TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersAsControlPortsWithUnits)
 
     Node unitPredicate (lilv_new_uri (world, LV2_UNITS__unit));
     Node unitSymbol (lilv_new_uri (world, LV2_UNITS__symbol));
+    Node unitRender (lilv_new_uri (world, LV2_UNITS__render));
     Node toggled (lilv_new_uri (world, LV2_CORE__toggled));
     Node enumeration (lilv_new_uri (world, LV2_CORE__enumeration));
     Node integer (lilv_new_uri (world, LV2_CORE__integer));
@@ -228,19 +230,32 @@ TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersAsControlPortsWithUnits)
         else
         {
             ASSERT_NE (units, nullptr);
-            const LilvNode* unit = lilv_nodes_get_first (units);
-            if (lilv_node_is_uri (unit))
-            {
-                EXPECT_STREQ (lilv_node_as_uri (unit), e.unit);
-            }
-            else
-            {
-                LilvNode* symbol = lilv_world_get (world, unit, unitSymbol.node, nullptr);
-                ASSERT_NE (symbol, nullptr);
-                EXPECT_STREQ (lilv_node_as_string (symbol), e.unit);
-                lilv_node_free (symbol);
-            }
+            LilvNode* symbol = lilv_world_get (world, lilv_nodes_get_first (units), unitSymbol.node, nullptr);
+            ASSERT_NE (symbol, nullptr);
+            EXPECT_STREQ (lilv_node_as_string (symbol), e.unit);
+            lilv_node_free (symbol);
         }
+        lilv_nodes_free (units);
+    }
+
+    // A host that shows values through the unit's render format writes them as the plug-in does,
+    // also without the units vocabulary installed.
+    const std::pair<const char*, std::pair<float, const char*>> shown[] = {
+        { "threshold", { -18.0f, "-18.0 dB" } }, { "ratio", { 4.0f, "4.00:1" } },  { "attack", { 0.5f, "0.50 ms" } },
+        { "release", { 200.0f, "200 ms" } },     { "sidechainHPF", { 120.0f, "120 Hz" } },
+        { "mix", { 50.0f, "50.0 %" } },          { "link", { 100.0f, "100 %" } },
+    };
+    for (const auto& [id, valueAndText] : shown)
+    {
+        SCOPED_TRACE (id);
+        LilvNodes* units = lilv_port_get_value (plugin, portWithSymbol (id), unitPredicate.node);
+        ASSERT_NE (units, nullptr);
+        LilvNode* render = lilv_world_get (world, lilv_nodes_get_first (units), unitRender.node, nullptr);
+        ASSERT_NE (render, nullptr);
+        char text[64] {};
+        std::snprintf (text, sizeof text, lilv_node_as_string (render), static_cast<double> (valueAndText.first));
+        EXPECT_STREQ (text, valueAndText.second);
+        lilv_node_free (render);
         lilv_nodes_free (units);
     }
 
