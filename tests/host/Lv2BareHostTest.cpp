@@ -7,6 +7,7 @@
 #include <lv2/options/options.h>
 #include <lv2/patch/patch.h>
 #include <lv2/port-props/port-props.h>
+#include <lv2/state/state.h>
 #include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <memory>
@@ -583,6 +585,97 @@ TEST_F (Lv2Bundle, AControlPortTheHostChangesMovesItsParameter)
 
     lilv_instance_deactivate (instance);
     lilv_instance_free (instance);
+}
+
+// A restored state stands while the host leaves the ports at their defaults, as a host does with a
+// session saved before the parameters were ports; the first change of a port moves the parameter.
+TEST_F (Lv2Bundle, ARestoredStateStandsAgainstPortsLeftAtTheirDefaults)
+{
+    constexpr int block = 480;
+    HostFeatures host (block);
+    struct Instance
+    {
+        Instance (const LilvPlugin* plugin, const std::function<uint32_t (const char*)>& portIndex, HostFeatures& features, float& threshold)
+        {
+            instance = lilv_plugin_instantiate (plugin, 48000.0, features.features);
+            EXPECT_NE (instance, nullptr);
+            if (instance == nullptr)
+                return;
+            inputEvents.atom.type = features.urid (LV2_ATOM__Sequence);
+            inputEvents.atom.size = sizeof (LV2_Atom_Sequence_Body);
+            const std::pair<const char*, void*> connections[] = {
+                { "audio_in_1", audio[0].data() }, { "audio_in_2", audio[1].data() },
+                { "audio_out_1", audio[2].data() }, { "audio_out_2", audio[3].data() },
+                { "in", &inputEvents }, { "out", outputStorage.data() }, { "latency", &latency },
+                { "freeWheeling", &freeWheeling }, { "enabled", &enabled }, { "threshold", &threshold },
+            };
+            for (const auto& [symbol, data] : connections)
+                lilv_instance_connect_port (instance, portIndex (symbol), data);
+            lilv_instance_activate (instance);
+        }
+
+        ~Instance()
+        {
+            if (instance == nullptr)
+                return;
+            lilv_instance_deactivate (instance);
+            lilv_instance_free (instance);
+        }
+
+        // The output's RMS level in dB over the last quarter of half a second of a -6 dBFS sine.
+        double play()
+        {
+            constexpr int blocks = 50;
+            double sum = 0.0;
+            long count = 0;
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (int i = 0; i < block; ++i, ++phase)
+                    audio[0][static_cast<size_t> (i)] = audio[1][static_cast<size_t> (i)] = 0.5f * static_cast<float> (std::sin (2.0 * M_PI * 441.0 * static_cast<double> (phase) / 48000.0));
+                auto* out = reinterpret_cast<LV2_Atom_Sequence*> (outputStorage.data());
+                out->atom.type = 0;
+                out->atom.size = static_cast<uint32_t> (outputStorage.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
+                lilv_instance_run (instance, block);
+                if (b >= blocks - blocks / 4)
+                    for (int i = 0; i < block; ++i, ++count)
+                        sum += static_cast<double> (audio[2][static_cast<size_t> (i)]) * audio[2][static_cast<size_t> (i)];
+            }
+            return 10.0 * std::log10 (sum / static_cast<double> (count));
+        }
+
+        LilvInstance* instance = nullptr;
+        std::vector<std::vector<float>> audio { 4, std::vector<float> (block, 0.0f) };
+        alignas (8) LV2_Atom_Sequence inputEvents {};
+        std::vector<uint64_t> outputStorage = std::vector<uint64_t> (8192);
+        float latency = 0.0f, enabled = 1.0f, freeWheeling = 0.0f;
+        long phase = 0;
+    };
+
+    const double sineRms = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    const auto portIndex = [this] (const char* symbol) { return lilv_port_get_index (plugin, portWithSymbol (symbol)); };
+
+    // The first instance's threshold set through its port, and its state kept as a host keeps it.
+    float firstThreshold = 0.0f;
+    Instance first (plugin, portIndex, host, firstThreshold);
+    ASSERT_NE (first.instance, nullptr);
+    firstThreshold = -40.0f;
+    const double compressed = first.play();
+    EXPECT_LT (compressed, sineRms - 15.0);
+    LilvState* state = lilv_state_new_from_instance (plugin, first.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
+                                                     [] (const char*, void*, uint32_t*, uint32_t*) -> const void* { return nullptr; },
+                                                     nullptr, 0, nullptr);
+    ASSERT_NE (state, nullptr);
+
+    // The second restores that state with its threshold port at the default 0 dB: still compressed.
+    float secondThreshold = 0.0f;
+    Instance second (plugin, portIndex, host, secondThreshold);
+    ASSERT_NE (second.instance, nullptr);
+    lilv_state_restore (state, second.instance, nullptr, nullptr, 0, nullptr);
+    EXPECT_NEAR (second.play(), compressed, 0.5) << "the restored threshold, not the port's default";
+    secondThreshold = -10.0f;
+    const double lighter = second.play();
+    EXPECT_GT (lighter, compressed + 5.0) << "a port the host changes moves the parameter";
+    lilv_state_free (state);
 }
 
 INSTANTIATE_TEST_SUITE_P (Sidechain,
