@@ -221,7 +221,7 @@ TEST_F (Lv2Bundle, DescribesTheTwentyThreeParametersAsControlPortsWithUnits)
                                                                             || std::string (e.id) == "sidechainHPF")
             << "whole steps";
         LilvScalePoints* points = lilv_port_get_scale_points (plugin, port);
-        EXPECT_EQ (points != nullptr ? lilv_scale_points_size (points) : 0u, e.kind == Kind::choice ? 2u : 0u);
+        EXPECT_EQ (points != nullptr ? lilv_scale_points_size (points) : 0u, e.kind == Kind::number ? 0u : 2u);
         lilv_scale_points_free (points);
 
         LilvNodes* units = lilv_port_get_value (plugin, port, unitPredicate.node);

@@ -83,7 +83,13 @@ void Hosted::set (const juce::String& name, double value) const
         ADD_FAILURE() << "no parameter " << name;
         return;
     }
-    p->setValue (p->getValueForText (juce::String (value)));
+    setNormalised (*p, p->getValueForText (juce::String (value)));
+}
+
+void Hosted::setNormalised (juce::AudioProcessorParameter& parameter, float value) const
+{
+    parameter.setValue (value);
+    kept.emplace_back (&parameter, value);
 }
 
 void Hosted::setSwitch (const juce::String& name, bool on) const
@@ -94,7 +100,7 @@ void Hosted::setSwitch (const juce::String& name, bool on) const
         ADD_FAILURE() << "no parameter " << name;
         return;
     }
-    p->setValue (on ? 1.0f : 0.0f);
+    setNormalised (*p, on ? 1.0f : 0.0f);
 }
 
 void Hosted::applyHotSettings (bool externalKey) const
@@ -140,6 +146,8 @@ void Hosted::prepare (double sampleRate, int maxBlock) const
     // set afterwards, as the hosting itself does.
     instance->prepareToPlay (sampleRate, maxBlock);
     instance->setRateAndBufferSizeDetails (sampleRate, maxBlock);
+    for (const auto& [parameter, value] : kept)
+        parameter->setValue (value);
 }
 
 int Hosted::bufferChannels() const

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kl24::stress
@@ -52,6 +53,8 @@ public:
 
     /** Sets a continuous parameter to a value in its own units, as a host does from typed text. */
     void set (const juce::String& name, double value) const;
+    /** Sets a parameter to a normalised value, and keeps it for the next prepare. */
+    void setNormalised (juce::AudioProcessorParameter& parameter, float value) const;
     /** Sets a switch or a two-way choice. */
     void setSwitch (const juce::String& name, bool on) const;
 
@@ -72,6 +75,7 @@ public:
     template <typename Sample>
     void process (juce::AudioBuffer<Sample>& buffer) const
     {
+        kept.clear();
         midi.clear();
         instance->processBlock (buffer, midi);
     }
@@ -90,6 +94,9 @@ private:
     Format fmt;
     std::unique_ptr<juce::AudioPluginInstance> instance;
     mutable juce::MidiBuffer midi;
+    // Values set since the last block: JUCE's LV2 hosting makes a new instance on prepare from the
+    // plug-in's state and the control ports' last values, which do not yet hold them.
+    mutable std::vector<std::pair<juce::AudioProcessorParameter*, float>> kept;
 };
 
 /** Runs the message loop of this (the message) thread for about that long. */
