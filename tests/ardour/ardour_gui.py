@@ -154,7 +154,7 @@ def strip_layout(path):
     red, blue = {}, {}
     for i in range(0, len(data), 3):
         r, g, b = data[i], data[i + 1], data[i + 2]
-        if 75 <= r <= 135 and abs(g - b) <= 2 and r >= 1.8 * g:
+        if 75 <= r <= 170 and abs(g - b) <= 2 and r >= 1.8 * g:
             red.setdefault((i // 3) // w, []).append((i // 3) % w)
         elif b >= r + 40 and b >= g + 20:
             blue.setdefault((i // 3) // w, []).append((i // 3) % w)
@@ -211,6 +211,7 @@ class Ardour:
     def entry(self, wait=0.0):
         """The centre and box (x, y, w, h) of the plug-in's entry in the first strip, or None."""
         end = time.monotonic() + wait
+        pointer_to(*NEUTRAL)   # an entry under the pointer is drawn lighter, with a tooltip
         while True:
             found = strip_layout(grab(os.path.join(self.out, ".strip.png"), STRIP_AREA))
             if found:
@@ -270,7 +271,7 @@ class Ardour:
             return 0.0, 0.0
         entry = self.entry(wait=2)
         if not entry:
-            raise RuntimeError("the plug-in's entry is not in the mixer strip")
+            raise RuntimeError(f"the plug-in's entry is not in the mixer strip ({self.shot('no-entry')})")
         started = time.monotonic()
         click(entry[0], entry[1], repeat=2)
         found = wait_for("the plug-in window", lambda: windows(self.title), 20, 0.05)
@@ -308,7 +309,7 @@ class Ardour:
     def close_editor(self):
         entry = self.entry(wait=2)
         if not entry:
-            raise RuntimeError("the plug-in's entry is not in the mixer strip")
+            raise RuntimeError(f"the plug-in's entry is not in the mixer strip ({self.shot('no-entry')})")
         click(entry[0], entry[1], repeat=2)
         if not wait_for("the window to close", lambda: not geometry(self.plugin), 10, 0.05):
             raise RuntimeError("a double-click on the strip's entry did not close the plug-in window")
@@ -618,6 +619,14 @@ def peer(session, out, name):
         playing = daw.cpu()
         daw.stop()
         daw.shot("editor")
+        p = daw.panel()
+        click(p[0] + p[2] // 2, p[1] + p[3] // 2)
+        key("space")
+        rolled = wait_for("rolling", daw.rolling, 3, 0.1)
+        if rolled:
+            daw.stop()
+        say(f"{name}: after a click in the middle of its editor, Space "
+            + ("started" if rolled else "did not start") + " Ardour's transport")
         changing, seen = inline_display(daw)
         say(f"{name}: Ardour's CPU with the editor open: stopped {idle:.1f} %, playing {playing:.1f} %")
         say(f"{name}: inline display in the strip: {seen}")
