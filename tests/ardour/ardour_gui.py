@@ -370,7 +370,7 @@ def threshold_of(root, fmt):
         control, events = None, []
         for c in proc.iter("Controllable"):
             name = (c.get("name") or "").lower()
-            if name == "threshold" or name.endswith(":threshold"):
+            if name == "threshold" or name.endswith(":threshold") or c.get("symbol") == "threshold":
                 control = c
                 break
         if control is None:
