@@ -105,9 +105,10 @@ session() {
 started=$(date +%s)
 if [ "$format" = peers ]; then
   status=0
-  for pair in "ZamCompX2|urn:zamaudio:ZamCompX2" "x42 darc|http://gareus.org/oss/lv2/darc#stereo"; do
-    name="${pair%%|*}"
-    session "$work/${name// /-}" KL24_LV2_URI="${pair#*|}"
+  for pair in "ZamCompX2|urn:zamaudio:ZamCompX2|ZamCompX2.lv2" "x42 darc|http://gareus.org/oss/lv2/darc#stereo|darc.lv2"; do
+    name="${pair%%|*}" uri="$(cut -d'|' -f2 <<<"$pair")" bundle="${pair##*|}"
+    [ -d "/usr/lib/lv2/$bundle" ] || { say "$name is not installed (zam-plugins, x42-plugins)"; continue; }
+    session "$work/${name// /-}" KL24_LV2_URI="$uri"
     mkdir -p "$out/${name// /-}"
     python3 "$here/ardour_gui.py" peer "$work/${name// /-}" "$out/${name// /-}" "$name" || status=1
   done
