@@ -181,7 +181,8 @@ class Ardour:
         self.session, self.out, self.title = session, out, title_regex
         self.file = os.path.join(session, "kl24.ardour")
         Ardour.runs += 1
-        self.log = os.path.join(out, f"ardour-{Ardour.runs}.log")
+        self.run = Ardour.runs
+        self.log = os.path.join(out, f"ardour-{self.run}.log")
         self.proc = None
         self.plugin = None
         self.shots = 0
@@ -208,7 +209,7 @@ class Ardour:
 
     def shot(self, name):
         self.shots += 1
-        path = os.path.join(self.out, f"{self.shots:02d}-{name}.png")
+        path = os.path.join(self.out, f"ardour-{self.run}-{self.shots:02d}-{name}.png")
         subprocess.run(["import", "-silent", "-window", "root", path], capture_output=True)
         return path
 
