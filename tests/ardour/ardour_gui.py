@@ -14,6 +14,7 @@ the exit status is 1 when any check failed, 0 otherwise.
 """
 import os
 import re
+import shutil
 import signal
 import subprocess
 import sys
@@ -255,15 +256,20 @@ class Ardour:
         if wait_for("stopped", lambda: not self.rolling(), 5, 0.1) is None:
             raise RuntimeError("Ardour's transport did not stop after a click on its stop button")
 
+    def menu(self, item):
+        """Chooses Save or Quit from Ardour's Session menu with the mouse."""
+        g = geometry(self.main)
+        click(g[0] + 29, g[1] + 12)
+        time.sleep(0.5)
+        click(g[0] + 41, g[1] + {"Save": 112, "Quit": 494}[item])
+
     def save(self):
         before = os.path.getmtime(self.file)
         pointer_to(*NEUTRAL)
         key("ctrl+s")
         if not wait_for("saved", lambda: os.path.getmtime(self.file) != before, 10):
             # The keyboard may be held elsewhere: the Session menu's Save.
-            g = geometry(self.main)
-            click(g[0] + 29, g[1] + 12)
-            key("Down", "Down", "Down", "Down", "Down", "Down", "Down", "Return")
+            self.menu("Save")
             if not wait_for("saved", lambda: os.path.getmtime(self.file) != before, 10):
                 raise RuntimeError("Ctrl+S did not save the session")
         time.sleep(0.3)
@@ -317,7 +323,8 @@ class Ardour:
             raise RuntimeError(f"the plug-in's entry is not in the mixer strip ({self.shot('no-entry')})")
         click(entry[0], entry[1], repeat=2)
         if not wait_for("the window to close", lambda: not geometry(self.plugin), 10, 0.05):
-            raise RuntimeError("a double-click on the strip's entry did not close the plug-in window")
+            raise RuntimeError("a double-click on the strip's entry did not close the plug-in window "
+                               f"({self.shot('not-closed')})")
 
     def cpu(self, seconds=SECONDS_FOR_CPU):
         """Ardour's CPU in percent of one core over SECONDS, from /proc."""
@@ -344,9 +351,7 @@ class Ardour:
                 # Ardour's question: Save and quit / Just quit / Don't quit; Escape is "Don't quit".
                 key("Return")
             else:
-                g = geometry(self.main)
-                click(g[0] + 29, g[1] + 12)
-                key("Up", "Return")
+                self.menu("Quit")
         if wait_for("exit", lambda: not self.alive(), 30) is None:
             self.shot("no-quit")
             self.kill()
@@ -426,17 +431,25 @@ def menu_item(x, y, n):
 def kl24(session, out, fmt, snapshot, wanted):
     size = (PANEL_W, PANEL_H)
     title = "^Main: KL-24 Studio Compressor"
-    daw = Ardour(session, out, title)
-    timings = {}
-    try:
-        daw.start()
-        cpu_never = None
-        if "cpu" in wanted:
+    cpu_never = None
+    if "cpu" in wanted:
+        # In an Ardour of its own on a copy of the session: rolling once writes the Touch lane's
+        # guard points, and Ardour then plays them back into the control after every drag.
+        copy = session + "-cpu"
+        shutil.copytree(session, copy)
+        daw = Ardour(copy, out, title)
+        try:
+            daw.start()
             daw.play()
             time.sleep(2)
             cpu_never = daw.cpu()
             daw.stop()
-            say(f"CPU playing, editor never opened: {cpu_never:.1f} %")
+        finally:
+            daw.kill()
+        say(f"CPU playing, editor never opened: {cpu_never:.1f} %")
+    daw = Ardour(session, out, title)
+    try:
+        daw.start()
 
         opened, painted = daw.open_editor(size)
         say(f"editor window in {opened:.2f} s, painted panel in {painted:.2f} s")
@@ -502,31 +515,6 @@ def kl24(session, out, fmt, snapshot, wanted):
                   + ("started" if rolled else "did not start") + " Ardour's transport (Space over Ardour's own "
                   + "window " + ("started it" if itself else "did not start it either") + ")")
 
-        if "resize" in wanted:
-            seen = []
-            ok = True
-            for item, scale in ((5, 2.0), (2, 1.0)):
-                p = daw.panel()
-                current = p[2] / PANEL_W if p else 1.0
-                x, y = at(p, *BARE_PANEL, current)
-                g = geometry(daw.plugin)
-                if not (g[0] <= x < g[0] + g[2] and g[1] <= y < g[1] + g[3]):
-                    x, y = at(p, *BARE_PANEL, 1.0)
-                menu_item(x, y, item)
-                want = (round(PANEL_W * scale), round(PANEL_H * scale))
-                def settled():
-                    p2, g2 = daw.panel(want), geometry(daw.plugin)
-                    return p2 and g2 and (p2[2], p2[3]) == want and g2[2] == want[0] and g2[3] >= want[1]
-                wait_for("the window to follow", settled, 5, 0.1)
-                time.sleep(0.5)
-                p2, g2 = daw.panel(want), geometry(daw.plugin)
-                daw.shot(f"resize-{int(scale * 100)}")
-                good = bool(p2 and (p2[2], p2[3]) == want and g2[2] == want[0] and g2[3] >= want[1])
-                ok = ok and good
-                seen.append(f"at {int(scale * 100)} % the window is {g2[2]}x{g2[3]} and the panel "
-                            f"{p2[2]}x{p2[3]} (wanted {want[0]}x{want[1]} plus Ardour's bar above)")
-            check("resize", ok, "; ".join(seen))
-
         if "reopen" in wanted:
             daw.play()
             times, problems = [], []
@@ -569,6 +557,32 @@ def kl24(session, out, fmt, snapshot, wanted):
 
         if "inline" in wanted:
             check("inline", *inline_display(daw))
+
+        # Last but one: a window that does not follow leaves Ardour's window toggling stuck.
+        if "resize" in wanted:
+            seen = []
+            ok = True
+            for item, scale in ((5, 2.0), (2, 1.0)):
+                p = daw.panel()
+                current = p[2] / PANEL_W if p else 1.0
+                x, y = at(p, *BARE_PANEL, current)
+                g = geometry(daw.plugin)
+                if not (g[0] <= x < g[0] + g[2] and g[1] <= y < g[1] + g[3]):
+                    x, y = at(p, *BARE_PANEL, 1.0)
+                menu_item(x, y, item)
+                want = (round(PANEL_W * scale), round(PANEL_H * scale))
+                def settled():
+                    p2, g2 = daw.panel(want), geometry(daw.plugin)
+                    return p2 and g2 and (p2[2], p2[3]) == want and g2[2] == want[0] and g2[3] >= want[1]
+                wait_for("the window to follow", settled, 5, 0.1)
+                time.sleep(0.5)
+                p2, g2 = daw.panel(want), geometry(daw.plugin)
+                daw.shot(f"resize-{int(scale * 100)}")
+                good = bool(p2 and (p2[2], p2[3]) == want and g2[2] == want[0] and g2[3] >= want[1])
+                ok = ok and good
+                seen.append(f"at {int(scale * 100)} % the window is {g2[2]}x{g2[3]} and the panel "
+                            f"{p2[2]}x{p2[3]} (wanted {want[0]}x{want[1]} plus Ardour's bar above)")
+            check("resize", ok, "; ".join(seen))
 
         if "quit" in wanted:
             daw.open_editor(size)

@@ -38,7 +38,8 @@ local function control (processor, id)
   for param in automatable:all_automatable_params ():iter () do
     local ac = automatable:automation_control (param, false)
     local name = ac:name ()
-    if (format == "lv2" and name:sub (-(#id + 1)) == ":" .. id) or (format == "vst3" and name == vst3Names[id]) then
+    -- LV2 control ports carry the same names as the VST3's controls.
+    if (format == "lv2" and name:sub (-(#id + 1)) == ":" .. id) or name == vst3Names[id] then
       return ac
     end
   end
