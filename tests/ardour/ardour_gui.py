@@ -345,13 +345,12 @@ class Ardour:
         pointer_to(*NEUTRAL)
         key("ctrl+q")
         if wait_for("exit", lambda: not self.alive(), 5) is None:
-            dialogs = [w for w in windows(".") if w not in (self.main, self.plugin)]
-            if dialogs:
+            say("Ctrl+Q did not quit Ardour within 5 s (the keyboard is held elsewhere): Session > Quit")
+            self.menu("Quit")
+            if wait_for("exit", lambda: not self.alive(), 5) is None:
+                # Ardour's question for a changed session; Return is its default, "Save and quit".
                 self.shot("quit-question")
-                # Ardour's question: Save and quit / Just quit / Don't quit; Escape is "Don't quit".
                 key("Return")
-            else:
-                self.menu("Quit")
         if wait_for("exit", lambda: not self.alive(), 30) is None:
             self.shot("no-quit")
             self.kill()
@@ -560,6 +559,7 @@ def kl24(session, out, fmt, snapshot, wanted):
 
         # Last but one: a window that does not follow leaves Ardour's window toggling stuck.
         if "resize" in wanted:
+            daw.open_editor(size)
             seen = []
             ok = True
             for item, scale in ((5, 2.0), (2, 1.0)):
@@ -673,8 +673,8 @@ def main():
             kl24(session, out, fmt, snapshot, wanted.split(","))
         else:
             peer(*sys.argv[2:5])
-    except RuntimeError as e:
-        check("harness", False, str(e))
+    except Exception as e:  # the checks not run yet are reported as one failure, with the reason
+        check("harness", False, f"{type(e).__name__}: {e}")
     failed = [n for n, ok in results if not ok]
     if what != "kl24" and not failed:
         return 0
