@@ -499,20 +499,11 @@ def kl24(session, out, fmt, snapshot, wanted):
                   + " (at least 10 points, 5 values and 3 dB of span wanted)")
 
         if "space" in wanted:
-            click(*at(panel, *METER_MARK))
-            key("space")
-            rolled = wait_for("rolling", daw.rolling, 3, 0.1)
-            if rolled:
-                daw.stop()
-            # Space over Ardour's own window, for comparison.
-            pointer_to(*NEUTRAL)
-            key("space")
-            itself = wait_for("rolling", daw.rolling, 3, 0.1)
-            if itself:
-                daw.stop()
-            check("space", bool(rolled), "after a click on the editor's METER mark, Space "
-                  + ("started" if rolled else "did not start") + " Ardour's transport (Space over Ardour's own "
-                  + "window " + ("started it" if itself else "did not start it either") + ")")
+            on_panel, on_bar = space_after_click(daw, at(panel, *METER_MARK))
+            check("space", on_bar, "after a click on the editor's METER mark, Space "
+                  + ("started" if on_bar else "did not start") + " Ardour's transport with the pointer on Ardour's "
+                  "bar above the editor, and " + ("started" if on_panel else "did not start")
+                  + " it with the pointer left on the editor")
 
         if "reopen" in wanted:
             daw.play()
@@ -606,6 +597,25 @@ def kl24(session, out, fmt, snapshot, wanted):
         daw.kill()
 
 
+def space_after_click(daw, spot):
+    """Whether Space rolls the transport after a click at SPOT in the editor: (with the pointer left
+    there, with it moved onto Ardour's bar above the editor). Ardour gives the plug-in window the
+    keyboard when it opens it; a key goes to the window below the pointer inside it, so only the
+    second tells whether the editor took the keyboard for itself."""
+    seen = []
+    for where in ("panel", "bar"):
+        click(*spot)
+        if where == "bar":
+            g = geometry(daw.plugin)
+            pointer_to(g[0] + 8, g[1] + 4)
+        key("space")
+        rolled = bool(wait_for("rolling", daw.rolling, 3, 0.1))
+        if rolled:
+            daw.stop()
+        seen.append(rolled)
+    return seen[0], seen[1]
+
+
 def inline_display(daw):
     """(shown, what was seen): what Ardour draws in the strip between the plug-in's name and the
     fader's entry, playing against stopped."""
@@ -651,13 +661,10 @@ def peer(session, out, name):
         daw.stop()
         daw.shot("editor")
         p = daw.panel()
-        click(p[0] + p[2] // 2, p[1] + p[3] // 2)
-        key("space")
-        rolled = wait_for("rolling", daw.rolling, 3, 0.1)
-        if rolled:
-            daw.stop()
+        on_panel, on_bar = space_after_click(daw, (p[0] + p[2] // 2, p[1] + p[3] // 2))
         say(f"{name}: after a click in the middle of its editor, Space "
-            + ("started" if rolled else "did not start") + " Ardour's transport")
+            + ("started" if on_bar else "did not start") + " Ardour's transport with the pointer on Ardour's bar "
+            "above the editor, and " + ("started" if on_panel else "did not start") + " it with the pointer left on the editor")
         changing, seen = inline_display(daw)
         say(f"{name}: Ardour's CPU with the editor open: stopped {idle:.1f} %, playing {playing:.1f} %")
         say(f"{name}: inline display in the strip: {seen}")
