@@ -8,6 +8,8 @@
 --   KL24_FORMAT    lv2 or vst3
 --   KL24_SET       "id=value id=value": VST3 values normalised (as Ardour's controls hold them),
 --                  LV2 values in the parameter's own units (its control ports')
+--   KL24_LV2_URI   another LV2 plug-in in KL-24's place (the GUI checks' yardsticks); build step only
+--   KL24_TOUCH     the Threshold lane in Touch mode, so that moves from the editor are recorded
 AudioEngine:set_backend ("None (Dummy)", "", "")
 
 local step = os.getenv ("KL24_STEP")
@@ -64,6 +66,7 @@ if step == "build" then
   end
   local kind = format == "lv2" and ARDOUR.PluginType.LV2 or ARDOUR.PluginType.VST3
   local id = format == "lv2" and "https://tolvane.audio/plugins/kl24-studio-compressor" or "KL-24 Studio Compressor"
+  if os.getenv ("KL24_LV2_URI") then kind, id = ARDOUR.PluginType.LV2, os.getenv ("KL24_LV2_URI") end
   local processor = ARDOUR.LuaAPI.new_plugin (session, id, kind, "")
   if processor:isnil () then fail ("Ardour does not find the " .. format) end
   tracks:front ():add_processor_by_index (processor, 0, nil, true)
@@ -108,6 +111,9 @@ if step == "build" then
     list:add (Temporal.timepos_t (96000), low, false, true)
     list:add (Temporal.timepos_t (4 * 48000), low, false, true)
     threshold:set_automation_state (ARDOUR.AutoState.Play)
+  end
+  if os.getenv ("KL24_TOUCH") then
+    control (processor, "threshold"):set_automation_state (ARDOUR.AutoState.Touch)
   end
   -- Ardour hands control values to the plug-in in its next process cycles; let a second of them
   -- run before the plug-in's state is saved with the session.
