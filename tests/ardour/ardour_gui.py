@@ -151,7 +151,7 @@ def spread(path):
 def strip_layout(path):
     """In a picture of the first strip's processor box: the box (x, y, w, h) of the plug-in's entry
     (the first band of rows of its dark red, whose shading varies) and the top row of the next
-    entry below it (the fader's blue), or None."""
+    entry below it (the fader's blue band), or None."""
     w, h, data = pixels(path)
     red, blue = {}, {}
     for i in range(0, len(data), 3):
@@ -169,8 +169,20 @@ def strip_layout(path):
             break
         bottom = y
     xs = [x for y in range(top, bottom + 1) for x in red.get(y, [])]
+    # The fader's entry is a band of blue rows as tall as an entry; a thin blue bar above it (a
+    # level drawn by an inline display) is not an entry.
     below = sorted(y for y, xs in blue.items() if len(xs) >= 30 and y > bottom)
-    return (min(xs), top, max(xs) - min(xs) + 1, bottom - top + 1), (below[0] if below else bottom + 1)
+    entry = None
+    run_top = run_end = None
+    for y in below:
+        if run_end is not None and y == run_end + 1:
+            run_end = y
+        else:
+            run_top = run_end = y
+        if run_end - run_top + 1 >= 8:
+            entry = run_top
+            break
+    return (min(xs), top, max(xs) - min(xs) + 1, bottom - top + 1), (entry if entry is not None else bottom + 1)
 
 
 # --- Ardour --------------------------------------------------------------------------------------
