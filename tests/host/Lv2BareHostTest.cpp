@@ -519,40 +519,47 @@ TEST_P (Lv2BareHost, RunsEveryBlockSizeAndReportsItsLatency)
     run ({ 1, 17, 512, 4096 });
 }
 
-// The host's controls are the parameters: a value written to a control port moves the processor
-// at the next run, and only a change of the port does (a port still at the default it started
-// with leaves the plug-in's own state alone).
-TEST_F (Lv2Bundle, AControlPortTheHostChangesMovesItsParameter)
+// An instance playing a -6 dBFS sine through its main ports, with the control ports given.
+class SineRig
 {
-    constexpr int block = 480;
-    HostFeatures host (block);
-    LilvInstance* instance = lilv_plugin_instantiate (plugin, 48000.0, host.features);
-    ASSERT_NE (instance, nullptr);
+public:
+    static constexpr int block = 480;
 
-    std::vector<std::vector<float>> audio (4, std::vector<float> (block, 0.0f));
-    alignas (8) LV2_Atom_Sequence inputEvents {};
-    inputEvents.atom.type = host.urid (LV2_ATOM__Sequence);
-    inputEvents.atom.size = sizeof (LV2_Atom_Sequence_Body);
-    std::vector<uint64_t> outputStorage (8192);
-    auto* outputEvents = reinterpret_cast<LV2_Atom_Sequence*> (outputStorage.data());
-    float latency = 0.0f, enabled = 1.0f, freeWheeling = 0.0f, threshold = 0.0f, ratio = 4.0f;
-    const std::pair<const char*, void*> connections[] = {
-        { "audio_in_1", audio[0].data() }, { "audio_in_2", audio[1].data() },
-        { "audio_out_1", audio[2].data() }, { "audio_out_2", audio[3].data() },
-        { "in", &inputEvents }, { "out", outputEvents }, { "latency", &latency },
-        { "freeWheeling", &freeWheeling }, { "enabled", &enabled }, { "threshold", &threshold }, { "ratio", &ratio },
-    };
-    for (const auto& [symbol, data] : connections)
+    SineRig (const LilvPlugin* plugin, const std::function<uint32_t (const char*)>& portIndex, HostFeatures& features,
+             std::initializer_list<std::pair<const char*, float*>> controls)
     {
-        const auto* port = portWithSymbol (symbol);
-        ASSERT_NE (port, nullptr) << symbol;
-        lilv_instance_connect_port (instance, lilv_port_get_index (plugin, port), data);
+        instance = lilv_plugin_instantiate (plugin, 48000.0, features.features);
+        EXPECT_NE (instance, nullptr);
+        if (instance == nullptr)
+            return;
+        inputEvents.atom.type = features.urid (LV2_ATOM__Sequence);
+        inputEvents.atom.size = sizeof (LV2_Atom_Sequence_Body);
+        const std::pair<const char*, void*> fixed[] = {
+            { "audio_in_1", audio[0].data() }, { "audio_in_2", audio[1].data() },
+            { "audio_out_1", audio[2].data() }, { "audio_out_2", audio[3].data() },
+            { "in", &inputEvents }, { "out", outputStorage.data() }, { "latency", &latency },
+            { "freeWheeling", &freeWheeling }, { "enabled", &enabled },
+        };
+        for (const auto& [symbol, data] : fixed)
+            lilv_instance_connect_port (instance, portIndex (symbol), data);
+        for (const auto& [symbol, value] : controls)
+            lilv_instance_connect_port (instance, portIndex (symbol), value);
+        lilv_instance_activate (instance);
     }
-    lilv_instance_activate (instance);
 
-    // The output's RMS level in dB over the last quarter of a second of a -6 dBFS sine.
-    long phase = 0;
-    const auto play = [&] (float seconds)
+    ~SineRig()
+    {
+        if (instance == nullptr)
+            return;
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+
+    SineRig (const SineRig&) = delete;
+    SineRig& operator= (const SineRig&) = delete;
+
+    /** Plays that long and returns the output's RMS level in dB over the last quarter of it. */
+    double play (float seconds)
     {
         const int blocks = static_cast<int> (seconds * 48000.0f) / block;
         double sum = 0.0;
@@ -560,107 +567,66 @@ TEST_F (Lv2Bundle, AControlPortTheHostChangesMovesItsParameter)
         for (int b = 0; b < blocks; ++b)
         {
             for (int i = 0; i < block; ++i, ++phase)
-                audio[0][static_cast<size_t> (i)] = audio[1][static_cast<size_t> (i)] = 0.5f * static_cast<float> (std::sin (2.0 * M_PI * 441.0 * static_cast<double> (phase) / 48000.0));
-            outputEvents->atom.type = 0;
-            outputEvents->atom.size = static_cast<uint32_t> (outputStorage.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
+                audio[0][static_cast<size_t> (i)] = audio[1][static_cast<size_t> (i)]
+                    = 0.5f * static_cast<float> (std::sin (2.0 * M_PI * 441.0 * static_cast<double> (phase) / 48000.0));
+            auto* out = reinterpret_cast<LV2_Atom_Sequence*> (outputStorage.data());
+            out->atom.type = 0;
+            out->atom.size = static_cast<uint32_t> (outputStorage.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
             lilv_instance_run (instance, block);
             if (b >= blocks - blocks / 4)
                 for (int i = 0; i < block; ++i, ++count)
                     sum += static_cast<double> (audio[2][static_cast<size_t> (i)]) * audio[2][static_cast<size_t> (i)];
         }
         return 10.0 * std::log10 (sum / static_cast<double> (count));
-    };
+    }
 
-    const double sineRms = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
-    EXPECT_NEAR (play (1.0f), sineRms, 0.5) << "threshold 0 dB: nothing to compress";
+    static double sineRms() { return 20.0 * std::log10 (0.5 / std::sqrt (2.0)); }
+
+    LilvInstance* instance = nullptr;
+
+private:
+    std::vector<std::vector<float>> audio { 4, std::vector<float> (block, 0.0f) };
+    alignas (8) LV2_Atom_Sequence inputEvents {};
+    std::vector<uint64_t> outputStorage = std::vector<uint64_t> (8192);
+    float latency = 0.0f, enabled = 1.0f, freeWheeling = 0.0f;
+    long phase = 0;
+};
+
+// The host's controls are the parameters: a value written to a control port moves the processor
+// at the next run.
+TEST_F (Lv2Bundle, AControlPortTheHostChangesMovesItsParameter)
+{
+    HostFeatures host (SineRig::block);
+    float threshold = 0.0f, ratio = 4.0f;
+    SineRig rig (plugin, [this] (const char* symbol) { return lilv_port_get_index (plugin, portWithSymbol (symbol)); }, host,
+                 { { "threshold", &threshold }, { "ratio", &ratio } });
+    ASSERT_NE (rig.instance, nullptr);
+
+    EXPECT_NEAR (rig.play (1.0f), SineRig::sineRms(), 0.5) << "threshold 0 dB: nothing to compress";
     threshold = -40.0f;
-    const double compressed = play (1.0f);
     // About 31 dB over the threshold at 4:1 takes off some 23 dB.
-    EXPECT_LT (compressed, sineRms - 15.0) << "threshold -40 dB through its port";
+    EXPECT_LT (rig.play (1.0f), SineRig::sineRms() - 15.0) << "threshold -40 dB through its port";
     threshold = 0.0f;
-    EXPECT_NEAR (play (1.5f), sineRms, 0.5) << "back to 0 dB";
+    EXPECT_NEAR (rig.play (1.5f), SineRig::sineRms(), 0.5) << "back to 0 dB";
     ratio = 1.0f;
     threshold = -40.0f;
-    EXPECT_NEAR (play (1.0f), sineRms, 0.5) << "ratio 1:1 compresses nothing";
-
-    lilv_instance_deactivate (instance);
-    lilv_instance_free (instance);
+    EXPECT_NEAR (rig.play (1.0f), SineRig::sineRms(), 0.5) << "ratio 1:1 compresses nothing";
 }
 
 // A restored state stands while the host leaves the ports at their defaults, as a host does with a
 // session saved before the parameters were ports; the first change of a port moves the parameter.
 TEST_F (Lv2Bundle, ARestoredStateStandsAgainstPortsLeftAtTheirDefaults)
 {
-    constexpr int block = 480;
-    HostFeatures host (block);
-    struct Instance
-    {
-        Instance (const LilvPlugin* plugin, const std::function<uint32_t (const char*)>& portIndex, HostFeatures& features, float& threshold)
-        {
-            instance = lilv_plugin_instantiate (plugin, 48000.0, features.features);
-            EXPECT_NE (instance, nullptr);
-            if (instance == nullptr)
-                return;
-            inputEvents.atom.type = features.urid (LV2_ATOM__Sequence);
-            inputEvents.atom.size = sizeof (LV2_Atom_Sequence_Body);
-            const std::pair<const char*, void*> connections[] = {
-                { "audio_in_1", audio[0].data() }, { "audio_in_2", audio[1].data() },
-                { "audio_out_1", audio[2].data() }, { "audio_out_2", audio[3].data() },
-                { "in", &inputEvents }, { "out", outputStorage.data() }, { "latency", &latency },
-                { "freeWheeling", &freeWheeling }, { "enabled", &enabled }, { "threshold", &threshold },
-            };
-            for (const auto& [symbol, data] : connections)
-                lilv_instance_connect_port (instance, portIndex (symbol), data);
-            lilv_instance_activate (instance);
-        }
-
-        ~Instance()
-        {
-            if (instance == nullptr)
-                return;
-            lilv_instance_deactivate (instance);
-            lilv_instance_free (instance);
-        }
-
-        // The output's RMS level in dB over the last quarter of half a second of a -6 dBFS sine.
-        double play()
-        {
-            constexpr int blocks = 50;
-            double sum = 0.0;
-            long count = 0;
-            for (int b = 0; b < blocks; ++b)
-            {
-                for (int i = 0; i < block; ++i, ++phase)
-                    audio[0][static_cast<size_t> (i)] = audio[1][static_cast<size_t> (i)] = 0.5f * static_cast<float> (std::sin (2.0 * M_PI * 441.0 * static_cast<double> (phase) / 48000.0));
-                auto* out = reinterpret_cast<LV2_Atom_Sequence*> (outputStorage.data());
-                out->atom.type = 0;
-                out->atom.size = static_cast<uint32_t> (outputStorage.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
-                lilv_instance_run (instance, block);
-                if (b >= blocks - blocks / 4)
-                    for (int i = 0; i < block; ++i, ++count)
-                        sum += static_cast<double> (audio[2][static_cast<size_t> (i)]) * audio[2][static_cast<size_t> (i)];
-            }
-            return 10.0 * std::log10 (sum / static_cast<double> (count));
-        }
-
-        LilvInstance* instance = nullptr;
-        std::vector<std::vector<float>> audio { 4, std::vector<float> (block, 0.0f) };
-        alignas (8) LV2_Atom_Sequence inputEvents {};
-        std::vector<uint64_t> outputStorage = std::vector<uint64_t> (8192);
-        float latency = 0.0f, enabled = 1.0f, freeWheeling = 0.0f;
-        long phase = 0;
-    };
-
-    const double sineRms = 20.0 * std::log10 (0.5 / std::sqrt (2.0));
+    HostFeatures host (SineRig::block);
     const auto portIndex = [this] (const char* symbol) { return lilv_port_get_index (plugin, portWithSymbol (symbol)); };
 
     // The first instance's threshold set through its port, and its state kept as a host keeps it.
     float firstThreshold = 0.0f;
-    Instance first (plugin, portIndex, host, firstThreshold);
+    SineRig first (plugin, portIndex, host, { { "threshold", &firstThreshold } });
     ASSERT_NE (first.instance, nullptr);
     firstThreshold = -40.0f;
-    const double compressed = first.play();
-    EXPECT_LT (compressed, sineRms - 15.0);
+    const double compressed = first.play (0.5f);
+    EXPECT_LT (compressed, SineRig::sineRms() - 15.0);
     LilvState* state = lilv_state_new_from_instance (plugin, first.instance, &host.map, nullptr, nullptr, nullptr, nullptr,
                                                      [] (const char*, void*, uint32_t*, uint32_t*) -> const void* { return nullptr; },
                                                      nullptr, 0, nullptr);
@@ -668,13 +634,12 @@ TEST_F (Lv2Bundle, ARestoredStateStandsAgainstPortsLeftAtTheirDefaults)
 
     // The second restores that state with its threshold port at the default 0 dB: still compressed.
     float secondThreshold = 0.0f;
-    Instance second (plugin, portIndex, host, secondThreshold);
+    SineRig second (plugin, portIndex, host, { { "threshold", &secondThreshold } });
     ASSERT_NE (second.instance, nullptr);
     lilv_state_restore (state, second.instance, nullptr, nullptr, 0, nullptr);
-    EXPECT_NEAR (second.play(), compressed, 0.5) << "the restored threshold, not the port's default";
+    EXPECT_NEAR (second.play (0.5f), compressed, 0.5) << "the restored threshold, not the port's default";
     secondThreshold = -10.0f;
-    const double lighter = second.play();
-    EXPECT_GT (lighter, compressed + 5.0) << "a port the host changes moves the parameter";
+    EXPECT_GT (second.play (0.5f), compressed + 5.0) << "a port the host changes moves the parameter";
     lilv_state_free (state);
 }
 
