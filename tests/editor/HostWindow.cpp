@@ -94,9 +94,9 @@ void HostWindow::click (Id window, int x, int y)
     XSync (dpy (display), False);
 }
 
-void HostWindow::pressKey (unsigned long keySym)
+void HostWindow::pressKey (unsigned long keySym, Id over)
 {
-    const auto target = focus();
+    const auto target = over != 0 ? over : focus();
     for (const int type : { KeyPress, KeyRelease })
     {
         XEvent event {};
@@ -107,18 +107,27 @@ void HostWindow::pressKey (unsigned long keySym)
         event.xkey.keycode = XKeysymToKeycode (dpy (display), (KeySym) keySym);
         event.xkey.same_screen = True;
         event.xkey.time = CurrentTime;
+        // Propagated as the server propagates a key: to the nearest window that selected it.
         XSendEvent (dpy (display), target, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
     }
     XSync (dpy (display), False);
 }
+bool HostWindow::asksForKeys (Id window) const
+{
+    XWindowAttributes atts {};
+    return XGetWindowAttributes (dpy (display), window, &atts) != 0 && (atts.all_event_masks & KeyPressMask) != 0;
+}
+
 int HostWindow::keyPressesReceived()
 {
     XSync (dpy (display), False);
     int count = 0;
     XEvent event;
-    while (XCheckTypedWindowEvent (dpy (display), topWindow, KeyPress, &event))
+    // Only the top-level window asks this connection for keys: whatever key arrives came to it (a
+    // sent event keeps the window it was sent to in its window field).
+    while (XCheckTypedEvent (dpy (display), KeyPress, &event))
         ++count;
-    while (XCheckTypedWindowEvent (dpy (display), topWindow, KeyRelease, &event))
+    while (XCheckTypedEvent (dpy (display), KeyRelease, &event))
         continue;
     return count;
 }

@@ -34,8 +34,13 @@ public:
     /** A left click (press and release) at a point of a window, as the X server reports one. */
     void click (Id window, int x, int y);
 
-    /** A key press and release in the window holding the focus, as the X server reports them. */
-    void pressKey (unsigned long keySym);
+    /** A key press and release in the window holding the focus or, given a window, with the pointer
+        over that window inside the one holding the focus: the server delivers it to the first of
+        the window and those it sits in that asks for keys. */
+    void pressKey (unsigned long keySym, Id over = 0);
+
+    /** Whether any client asks for the key presses of a window. */
+    bool asksForKeys (Id window) const;
 
     /** How many key presses the top-level window has received since last asked. */
     int keyPressesReceived();

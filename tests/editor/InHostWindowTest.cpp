@@ -152,9 +152,10 @@ namespace
             kl24::test::pumpMessages (100);
             EXPECT_EQ (host->focus(), host->top()) << "the X keyboard focus stays with the host";
             EXPECT_EQ (focused(), nullptr) << "nothing in the editor takes the keyboard";
+            EXPECT_FALSE (host->asksForKeys (editorWindow())) << "the editor's window leaves the keys to the windows around it";
 
-            host->pressKey (XK_space);
-            EXPECT_EQ (host->keyPressesReceived(), 1) << "Space reaches the host";
+            host->pressKey (XK_space, editorWindow());
+            EXPECT_EQ (host->keyPressesReceived(), 1) << "Space with the pointer over the editor reaches the host";
         }
     }
 
@@ -166,14 +167,16 @@ namespace
         EXPECT_TRUE (within (1000, [this] { return host->isInside (host->focus(), editorWindow()); })) << "typing takes the X focus";
         ASSERT_TRUE (editor->valueEntry.isBeingEdited());
         EXPECT_TRUE (editor->valueEntry.isParentOf (focused()));
+        host->pressKey (XK_1, editorWindow());
+        EXPECT_EQ (host->keyPressesReceived(), 0) << "while typing, the keys are the editor's";
 
         // Return ends the entry: the host has its keys back, and nothing in the editor keeps them.
         host->pressKey (XK_Return);
         EXPECT_TRUE (within (1000, [this] { return ! editor->valueEntry.isBeingEdited(); }));
         EXPECT_TRUE (within (1000, [this] { return host->focus() == host->top(); })) << "the host's window has the X focus again";
         EXPECT_EQ (focused(), nullptr);
-        host->pressKey (XK_space);
-        EXPECT_EQ (host->keyPressesReceived(), 1);
+        host->pressKey (XK_space, editorWindow());
+        EXPECT_EQ (host->keyPressesReceived(), 1) << "Space over the editor reaches the host again";
 
         // The save form's name field takes the keys while it is shown and gives them back with it.
         editor->openSaveForm();
