@@ -33,7 +33,8 @@ float WindowScale::largestFitting (float chosen, float host, juce::Rectangle<int
 
 juce::String WindowScale::doesNotFitMessage (float shown, float chosen)
 {
-    return message (shown) + "   (" + percentText (chosen) + " DOES NOT FIT THIS SCREEN)";
+    // Short enough for the readout line without squeezing or cutting.
+    return percentText (shown) + "   (" + percentText (chosen) + " DOES NOT FIT)";
 }
 
 juce::PopupMenu WindowScale::menu (float scale)

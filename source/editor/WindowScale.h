@@ -29,7 +29,7 @@ public:
     static float largestFitting (float chosen, float hostScale, juce::Rectangle<int> workArea) noexcept;
 
     /** The readout message when the chosen size does not fit the screen, e.g.
-        "WINDOW SIZE   150 %   (200 % DOES NOT FIT THIS SCREEN)". */
+        "150 %   (200 % DOES NOT FIT)". */
     static juce::String doesNotFitMessage (float shown, float chosen);
 
     /** The window size as the menu and the about page show it, e.g. "150 %". */

@@ -157,7 +157,10 @@ namespace
         EXPECT_LE (1160.0f * shown, (float) area.getWidth());
         EXPECT_LE (329.0f * shown, (float) area.getHeight());
         EXPECT_FLOAT_EQ (shown, largestSizeOnThisScreen (2.0f));
-        EXPECT_EQ (editor->readoutText(), "WINDOW SIZE   " + juce::String (juce::roundToInt (shown * 100.0f)) + " %   (200 % DOES NOT FIT THIS SCREEN)");
+        EXPECT_EQ (editor->readoutText(), juce::String (juce::roundToInt (shown * 100.0f)) + " %   (200 % DOES NOT FIT)");
+        // Whole on the readout line, neither squeezed nor cut (the line keeps 8 px clear at its end).
+        EXPECT_LE (juce::GlyphArrangement::getStringWidth (editor->valueReadout.getFont(), editor->readoutText()),
+                   (float) editor->valueReadout.getWidth() - 8.0f);
         EXPECT_EQ (editor->windowSizeChoice.valueText, juce::String (juce::roundToInt (shown * 100.0f)) + " %");
 
         // The choice stays saved, for this instance and for new windows.
