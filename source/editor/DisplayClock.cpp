@@ -36,13 +36,23 @@ void DisplayClock::wake()
 {
     stillTicks = 0;
     stopTimer();
-    if (frames.has_value())
+    if (paused || frames.has_value())
         return;
     frames.emplace (&owner, [this] (double seconds)
                     {
                         for (int ticks = pacer.frameTicks (seconds); ticks > 0; --ticks)
                             counted (onTick());
                     });
+}
+
+void DisplayClock::pause (bool shouldPause)
+{
+    if (paused == shouldPause)
+        return;
+    paused = shouldPause;
+    stopTimer();
+    frames.reset();
+    wake();
 }
 
 void DisplayClock::counted (bool changed)
@@ -56,7 +66,7 @@ void DisplayClock::counted (bool changed)
 void DisplayClock::rest()
 {
     // The frame clock's callback is running: the attachment is dropped on the first resting tick.
-    if (! isTimerRunning())
+    if (! paused && ! isTimerRunning())
         startTimerHz (restingTicksPerSecond);
 }
 

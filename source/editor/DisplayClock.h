@@ -50,8 +50,18 @@ public:
     /** Back to the frame clock at once, if resting. */
     void wake();
 
+    /** Stops every tick, frame clock and resting timer alike, while paused (the window is hidden);
+        resuming goes back to the frame clock. */
+    void pause (bool shouldPause);
+
     /** Whether the clock rests. */
     bool isResting() const noexcept { return isTimerRunning(); }
+
+    /** Whether the clock is paused. */
+    bool isPaused() const noexcept { return paused; }
+
+    /** Whether the clock follows the window's frame clock now. */
+    bool onFrameClock() const noexcept { return frames.has_value(); }
 
 private:
     void timerCallback() override;
@@ -69,6 +79,7 @@ private:
     std::function<bool()> onTick;
     Pacer pacer;
     int stillTicks = 0;
+    bool paused = false;
     std::optional<juce::VBlankAttachment> frames;
 
     JUCE_DECLARE_NON_COPYABLE (DisplayClock)

@@ -19,6 +19,9 @@ public:
     /** Closes the tip window once the pointer has left the host; the host's timer calls it. */
     void follow();
 
+    /** Closes the tip window now (the host's window is hidden). */
+    void close() { window.reset(); }
+
     /** Whether the tip window exists. */
     bool open() const noexcept { return window != nullptr; }
 

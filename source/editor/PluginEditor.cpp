@@ -35,6 +35,23 @@ juce::Path mirrored (juce::Path p)
     return p;
 }
 
+// Keyboard focus inside the editor only on request (typing in a field, Tab): with no default
+// component, a click or the host bringing the window to the front leaves the keys to the host.
+class FocusOnRequest : public juce::KeyboardFocusTraverser
+{
+public:
+    juce::Component* getDefaultComponent (juce::Component*) override { return nullptr; }
+};
+
+// A click on anything but a text field leaves the keyboard where it is (with the host).
+void leaveKeysOnClick (juce::Component& component)
+{
+    if (dynamic_cast<juce::TextEditor*> (&component) == nullptr)
+        component.setMouseClickGrabsKeyboardFocus (false);
+    for (auto* child : component.getChildren())
+        leaveKeysOnClick (*child);
+}
+
 // A ring around a dotted letter i.
 juce::Path informationGlyph()
 {
@@ -64,6 +81,9 @@ KL24Editor::KL24Editor (KL24Processor& p)
     lookAndFeel.tooltipHost = this;
     // The panel covers every pixel, so a host's window behind it never needs painting.
     setOpaque (true);
+    // Keys belong to the host except while something here is typed into.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    setMouseClickGrabsKeyboardFocus (false);
     meters.setFontSource ([this] (float height) { return lookAndFeel.utilityFont (height); });
     meters.showMessage = [this] (const juce::String& text) { showMessage (text); };
     meters.vuReferenceChoice = &vuReferenceChoice;
@@ -136,7 +156,7 @@ KL24Editor::KL24Editor (KL24Processor& p)
             kl24::panel::leaveToScreen (*child);
     kl24::panel::coverOnScreen (valueEntry);
     scaling.windowScale = processorRef.editorScale();
-    applyScale();
+    fitToScreen();
     timerCallback();
 }
 
@@ -242,6 +262,14 @@ void KL24Editor::showOnPage (juce::Component& component, int page, std::function
     component.setVisible (page == pages.page() && (! pageWidgets.back().condition || pageWidgets.back().condition()));
 }
 
+void KL24Editor::childrenChanged()
+{
+    for (auto* child : getChildren())
+        leaveKeysOnClick (*child);
+}
+
+std::unique_ptr<juce::ComponentTraverser> KL24Editor::createKeyboardFocusTraverser() { return std::make_unique<FocusOnRequest>(); }
+
 void KL24Editor::resized()
 {
     panel.drop();
@@ -307,12 +335,30 @@ void KL24Editor::resized()
 void KL24Editor::setScaleFactor (float newScale)
 {
     scaling.hostScale = kl24::WindowScale::validHostScale (newScale);
+    fitToScreen();
+}
+
+void KL24Editor::fitToScreen()
+{
+    float shown = scaling.windowScale;
+    if (! sizeChosenHere)
+    {
+        // Not yet on a window, the editor will open on the primary display.
+        const auto& displays = juce::Desktop::getInstance().getDisplays();
+        const auto* display = getPeer() != nullptr ? displays.getDisplayForRect (getScreenBounds()) : displays.getPrimaryDisplay();
+        if (display != nullptr)
+            shown = kl24::WindowScale::largestFitting (scaling.windowScale, scaling.hostScale, display->userArea);
+    }
+    const bool changed = std::abs (shown - scaling.shownScale) > 0.001f;
+    scaling.shownScale = shown;
     applyScale();
+    if (changed && shown < scaling.windowScale - 0.001f)
+        showMessage (kl24::WindowScale::doesNotFitMessage (shown, scaling.windowScale));
 }
 
 void KL24Editor::applyScale()
 {
-    windowSizeChoice.valueText = kl24::WindowScale::percentText (scaling.windowScale);
+    windowSizeChoice.valueText = kl24::WindowScale::percentText (scaling.shownScale);
     windowSizeChoice.repaint();
     juce::AudioProcessorEditor::setScaleFactor (scaling.effective());
 }
@@ -320,6 +366,9 @@ void KL24Editor::applyScale()
 void KL24Editor::chooseWindowSize (float size)
 {
     scaling.windowScale = KL24Processor::validWindowSize (size);
+    scaling.shownScale = scaling.windowScale;
+    // Asked for, so obeyed even where it does not fit.
+    sizeChosenHere = true;
     processorRef.editorScaleValue.exchange (KL24Processor::validWindowSize (scaling.windowScale));
     KL24Processor::rememberWindowSize (scaling.windowScale);
     applyScale();
@@ -330,7 +379,7 @@ void KL24Editor::showWindowSizeMenu()
 {
     const bool underChoice = windowSizeChoice.isShowing();
     juce::Component::SafePointer<KL24Editor> editor (this);
-    kl24::ui::showMenu (kl24::WindowScale::menu (scaling.windowScale), underChoice ? static_cast<juce::Component&> (windowSizeChoice) : *this,
+    kl24::ui::showMenu (kl24::WindowScale::menu (scaling.shownScale), underChoice ? static_cast<juce::Component&> (windowSizeChoice) : *this,
                         ! underChoice, [editor] (int result)
                         {
                             if (editor != nullptr)

@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "editor/CachedText.h"
 #include "editor/DisplayClock.h"
+#include "editor/HiddenWindowWatch.h"
 #include "editor/HoverTooltips.h"
 #include "editor/PageModel.h"
 #include "editor/ReadoutLine.h"
@@ -36,6 +37,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** The plug-in window: a rack panel of 1160 x 329 logical pixels, scaled as a whole, with fourteen
@@ -108,6 +110,9 @@ public:
     void setScaleFactor (float newScale) override;
     /** Shows the window size and scales the window by host part times window size. */
     void applyScale();
+    /** Draws the window at the chosen size, or at the largest smaller one that fits the screen's
+        work area (saying so on the readout) unless the size was chosen in this window. */
+    void fitToScreen();
     /** Sets, stores and remembers a window size and shows it on the readout. */
     void chooseWindowSize (float size);
     /** The window size menu, under the WINDOW SIZE setting on the about page, else at the mouse. */
@@ -181,6 +186,8 @@ public:
     const kl24::StaticPanel& staticPanel() const noexcept { return panel; }
 
     void resized() override;
+    void childrenChanged() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
     void mouseDown (const juce::MouseEvent&) override;
     juce::String getTooltip() override;
 
@@ -191,6 +198,11 @@ public:
     const juce::RectangleList<int>& lastTickRepaints() const noexcept { return tickRepaints; }
     /** Whether the display tick rests, the picture having been still. */
     bool displayResting() const noexcept { return displayClock.isResting(); }
+    /** Whether the editor rests entirely, its window being hidden: no display tick, no knob bodies
+        made for it in the background. */
+    bool restingHidden() const noexcept { return displayClock.isPaused(); }
+    /** Whether the display tick follows the window's frame clock now. */
+    bool displayOnFrameClock() const noexcept { return displayClock.onFrameClock(); }
 
     // The components, reachable for the processor's tests and review tools.
     std::array<kl24::RackSlider, 14> knobs;
@@ -251,9 +263,11 @@ private:
 
     kl24::ReadoutLine readout { valueReadout };
     kl24::WindowScale scaling;
+    bool sizeChosenHere = false;
     kl24::HoverTooltips tooltips { *this, 700 };
     juce::SharedResourcePointer<kl24::knob::BodyCache> knobBodies;
-    kl24::knob::BodyCache::Viewer knobBodiesShown { *knobBodies };
+    // Held while the window shows: the knob bodies' background thread works for shown editors only.
+    std::optional<kl24::knob::BodyCache::Viewer> knobBodiesShown { std::in_place, *knobBodies };
     std::uint32_t seenBodyGeneration = 0;
 
     std::array<std::unique_ptr<SliderAttachment>, 14> knobAttachments;
@@ -273,16 +287,20 @@ private:
     std::unique_ptr<kl24::PresetPage> presets;
     std::unique_ptr<kl24::SaveForm> saveFormPage;
 
+    void restWhileHidden (bool hidden);
+
     bool halfRateFlag = false;
     double lastFrameMs = 0.0;
     float lastFrameSeconds = 1.0f / 30.0f;
 
-    // Last, so that it stops before anything its ticks touch is destroyed.
+    // Near the end, so that it stops before anything its ticks touch is destroyed.
     kl24::DisplayClock displayClock { *this, [this]
                                       {
                                           timerCallback();
                                           return ! tickRepaints.isEmpty();
                                       } };
+    // After the clock, so that it is gone before the clock it pauses.
+    kl24::HiddenWindowWatch hiddenWindow { *this, [this] (bool hidden) { restWhileHidden (hidden); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KL24Editor)
 };

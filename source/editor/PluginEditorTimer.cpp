@@ -23,6 +23,23 @@ double rawFrameSeconds (double nowMs, double previousMs) { return previousMs <= 
 float limitedFrameSeconds (double dt) { return std::isfinite (dt) && dt > 0.0 ? (float) juce::jmin (dt, 60.0) : 0.0f; }
 } // namespace
 
+void KL24Editor::restWhileHidden (bool hidden)
+{
+    displayClock.pause (hidden);
+    if (hidden)
+    {
+        knobBodiesShown.reset();
+        tooltips.close();
+        return;
+    }
+    knobBodiesShown.emplace (*knobBodies);
+    // A whole pass before the window's first frame, so that it shows the present and not the
+    // moment the window was hidden.
+    timerCallback();
+    timerCallback();
+    repaint();
+}
+
 void KL24Editor::timerCallback()
 {
     tickRepaints.clear();
@@ -66,7 +83,8 @@ void KL24Editor::timerCallback()
     if (std::abs (storedScale - scaling.windowScale) > 0.001f)
     {
         scaling.windowScale = storedScale;
-        applyScale();
+        sizeChosenHere = false;
+        fitToScreen();
     }
 
     // 6. VU reference follow.

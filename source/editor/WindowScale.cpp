@@ -1,5 +1,6 @@
 #include "editor/WindowScale.h"
 
+#include "editor/PanelLayout.h"
 #include "session/SessionState.h"
 
 #include <cmath>
@@ -12,6 +13,29 @@ float WindowScale::validHostScale (float factor) noexcept
 }
 
 juce::String WindowScale::percentText (float scale) { return juce::String (juce::roundToInt (scale * 100.0f)) + " %"; }
+
+float WindowScale::largestFitting (float chosen, float host, juce::Rectangle<int> workArea) noexcept
+{
+    const auto fits = [&] (float size)
+    {
+        const float scale = host * size;
+        return (float) layout::editorWidth * scale <= (float) workArea.getWidth() + 0.5f
+            && (float) layout::editorHeight * scale <= (float) workArea.getHeight() + 0.5f;
+    };
+    if (fits (chosen))
+        return chosen;
+    float largest = session::windowSizes.front();
+    for (const float size : session::windowSizes)
+        if (size < chosen && fits (size))
+            largest = size;
+    return largest;
+}
+
+juce::String WindowScale::doesNotFitMessage (float shown, float chosen)
+{
+    // Short enough for the readout line without squeezing or cutting.
+    return percentText (shown) + "   (" + percentText (chosen) + " DOES NOT FIT)";
+}
 
 juce::PopupMenu WindowScale::menu (float scale)
 {

@@ -16,10 +16,21 @@ public:
     static float validHostScale (float factor) noexcept;
 
     float hostScale = 1.0f;
+    /** The window size chosen (stored for this instance and remembered for new windows). */
     float windowScale = 1.0f;
+    /** The window size drawn: the chosen one, or the largest smaller one that fits the screen. */
+    float shownScale = 1.0f;
 
     /** The scale the window is drawn at. */
-    float effective() const noexcept { return hostScale * windowScale; }
+    float effective() const noexcept { return hostScale * shownScale; }
+
+    /** The largest window size, up to the chosen one, at which the whole editor (times the host
+        part) fits in a screen's work area; the smallest size when none fits. */
+    static float largestFitting (float chosen, float hostScale, juce::Rectangle<int> workArea) noexcept;
+
+    /** The readout message when the chosen size does not fit the screen, e.g.
+        "150 %   (200 % DOES NOT FIT)". */
+    static juce::String doesNotFitMessage (float shown, float chosen);
 
     /** The window size as the menu and the about page show it, e.g. "150 %". */
     static juce::String percentText (float windowScale);

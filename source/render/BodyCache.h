@@ -100,6 +100,9 @@ public:
     /** Whether the background thread has nothing left to do: no body to make, no file to write. */
     bool idle() const;
 
+    /** Whether bodies wait for a viewer: there have been viewers, and none is left. */
+    bool paused() const;
+
     /** Whether the background thread is running (making a body, writing a file or resting between bodies). */
     bool working() const;
 

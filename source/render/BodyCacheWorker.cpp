@@ -33,6 +33,12 @@ bool BodyCache::idle() const
     return ! workerRunning && pendingWrites.empty() && requested.empty() && queued.empty();
 }
 
+bool BodyCache::paused() const
+{
+    const std::scoped_lock hold (cacheLock);
+    return pausedLocked();
+}
+
 bool BodyCache::working() const
 {
     const std::scoped_lock hold (cacheLock);

@@ -118,6 +118,9 @@ TEST_F (EditorLifetime, ClosingWithEntryDragAndMenusUnderWayLeavesNothingBehind)
 {
     // Held here, the knob bodies' cache outlives every window, so renders run on after each close.
     juce::SharedResourcePointer<knob::BodyCache> bodies;
+    // At 100 % whatever size earlier tests left remembered: the host scales below then draw the
+    // knobs at sizes of their own, within the screen, instead of all at the largest size that fits.
+    processor.editorScaleValue.store (1.0f);
     startAudio();
 
     constexpr int windows = 50;

@@ -19,7 +19,25 @@ namespace
             EditorTest::SetUp();
         }
 
+        // The sizes chosen here are not left for the editors of other tests.
+        void TearDown() override
+        {
+            EditorTest::TearDown();
+            settingsFile().deleteFile();
+        }
+
         float drawnScale() const { return editor->getTransform().mat00; }
+
+        /** The largest window size up to `chosen` whose 1160 x 329 editor fits the primary display. */
+        static float largestSizeOnThisScreen (float chosen)
+        {
+            const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+            float largest = 0.75f;
+            for (const float size : { 0.75f, 1.0f, 1.25f, 1.5f, 2.0f })
+                if (size <= chosen && 1160.0f * size <= (float) area.getWidth() && 329.0f * size <= (float) area.getHeight())
+                    largest = size;
+            return largest;
+        }
 
         /** The "windowSize" stored in the settings file, read as a plain properties file. */
         static double storedWindowSize()
@@ -95,6 +113,72 @@ namespace
         ASSERT_TRUE (processor.restoreState (state.getData(), (int) state.getSize()));
         timerPass (*editor);
         EXPECT_FLOAT_EQ (editor->scale().windowScale, 2.0f);
+        EXPECT_FLOAT_EQ (drawnScale(), largestSizeOnThisScreen (2.0f)) << "adopted, then fitted to the screen";
+    }
+
+    TEST (WindowScaleFit, TheLargestSizeThatFitsTheWorkArea)
+    {
+        struct Case
+        {
+            float chosen, host;
+            int width, height;
+            float shown;
+        };
+        // The editor is 1160 x 329 at 100 %.
+        const Case cases[] {
+            { 2.0f, 1.0f, 1920, 1080, 1.5f },   // 2320 px wide does not fit; 1740 does
+            { 2.0f, 1.0f, 2560, 1440, 2.0f },   // fits as chosen
+            { 2.0f, 1.0f, 2320, 658, 2.0f },    // exactly the editor's size fits
+            { 2.0f, 1.0f, 2319, 1440, 1.5f },   // one pixel short
+            { 2.0f, 1.0f, 1280, 1024, 1.0f },   // 1450 px at 125 % is too wide
+            { 1.5f, 1.0f, 3000, 500, 1.5f },    // 493.5 px high fits
+            { 2.0f, 1.0f, 3000, 500, 1.5f },    // 658 px high does not
+            { 1.0f, 1.0f, 800, 600, 0.75f },    // nothing fits: the smallest size
+            { 1.0f, 2.0f, 1920, 1080, 0.75f },  // the host's part counts: 2320 px at 100 %, 1740 at 75 %
+            { 0.75f, 1.0f, 1920, 1080, 0.75f }, // never larger than chosen
+            { 1.25f, 1.0f, 1440, 900, 1.0f },
+        };
+        for (const auto& c : cases)
+            EXPECT_FLOAT_EQ (WindowScale::largestFitting (c.chosen, c.host, { 0, 0, c.width, c.height }), c.shown)
+                << c.chosen << " x " << c.host << " on " << c.width << " x " << c.height;
+    }
+
+    TEST_F (Scale, ASizeLargerThanTheScreenOpensAtTheLargestThatFitsAndSaysSoOnce)
+    {
+        const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+        if (area.getWidth() >= 2320 && area.getHeight() >= 658)
+            GTEST_SKIP() << "this screen (" << area.toString() << ") holds the editor at 200 %";
+
+        editor->chooseWindowSize (2.0f);
+        editor.reset();
+        open();
+        const float shown = drawnScale();
+        EXPECT_LT (shown, 2.0f);
+        EXPECT_LE (1160.0f * shown, (float) area.getWidth());
+        EXPECT_LE (329.0f * shown, (float) area.getHeight());
+        EXPECT_FLOAT_EQ (shown, largestSizeOnThisScreen (2.0f));
+        EXPECT_EQ (editor->readoutText(), juce::String (juce::roundToInt (shown * 100.0f)) + " %   (200 % DOES NOT FIT)");
+        // Whole on the readout line, neither squeezed nor cut (the line keeps 8 px clear at its end).
+        EXPECT_LE (juce::GlyphArrangement::getStringWidth (editor->valueReadout.getFont(), editor->readoutText()),
+                   (float) editor->valueReadout.getWidth() - 8.0f);
+        EXPECT_EQ (editor->windowSizeChoice.valueText, juce::String (juce::roundToInt (shown * 100.0f)) + " %");
+
+        // The choice stays saved, for this instance and for new windows.
+        EXPECT_FLOAT_EQ (editor->scale().windowScale, 2.0f);
+        EXPECT_FLOAT_EQ (processor.editorScale(), 2.0f);
+        EXPECT_DOUBLE_EQ (storedWindowSize(), 2.0);
+
+        // Said once: the timer's passes leave the message alone and do not grow the window.
+        timerPass (*editor);
+        timerPass (*editor);
+        EXPECT_FLOAT_EQ (drawnScale(), shown);
+        EXPECT_EQ (editor->readoutKind(), 17u);
+
+        // Asked for in the menu, 200 % is obeyed.
+        editor->windowSizeMenuChosen (5);
+        EXPECT_FLOAT_EQ (drawnScale(), 2.0f);
+        EXPECT_EQ (editor->readoutText(), "WINDOW SIZE   200 %");
+        timerPass (*editor);
         EXPECT_FLOAT_EQ (drawnScale(), 2.0f);
     }
 
