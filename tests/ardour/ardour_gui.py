@@ -431,11 +431,18 @@ def at(panel, x, y, scale=1.0):
 
 
 def menu_item(x, y, n):
+    """Right-clicks at x, y and clicks the Nth item of the window-size menu that opens. The
+    plug-in's window leaves the keyboard to Ardour, so the item is clicked, not typed: the menu's
+    heading and its five items sit at fixed fractions of its height, whatever the scale."""
     click(x, y, button=3)
-    if not wait_for("a menu", lambda: windows("^menu$"), 10):
+    menus = wait_for("a menu", lambda: windows("^menu$"), 10)
+    if not menus:
         raise RuntimeError(f"no popup menu opened on a right-click at {x},{y}")
-    time.sleep(0.2)
-    key(*(["Down"] * n), "Return")
+    time.sleep(0.3)
+    g = geometry(menus[-1])
+    if not g:
+        raise RuntimeError("the popup menu closed before an item was chosen")
+    click(g[0] + g[2] // 2, g[1] + round(g[3] * (33 + (n - 1) * 20) / 126))
     wait_for("the menu to close", lambda: not windows("^menu$"), 5)
 
 
