@@ -23,7 +23,8 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "$1" && pwd)" format="$2"
 all="picture,drag,automation,space,resize,reopen,cpu,inline,quit"
-[ "$format" = vst3 ] && all="${all/,inline/}"
+# The VST3's CPU check has a test of its own (tests/ardour/CMakeLists.txt).
+[ "$format" = vst3 ] && all="${all/,inline/}" && all="${all/,cpu/}"
 checks="${3:-$all}"
 
 for tool in ardour ardour7-lua xdotool xwininfo import compare convert python3; do
