@@ -13,6 +13,11 @@ std::atomic<long> allocations { 0 };
 } // namespace
 
 // Counts every allocation of the test program, to show that the strip's functions make none.
+// GCC takes the malloc and free below for a mismatch with new and delete once it inlines them
+// (with -O1 under the sanitizers); they are the allocator's own pair.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void* operator new (std::size_t size)
 {
     allocations.fetch_add (1, std::memory_order_relaxed);
