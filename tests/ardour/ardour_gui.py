@@ -12,6 +12,7 @@ is moved to a fixed place, clear of the mixer strip and the transport bar.
 Every check prints "ardour-gui: PASS name: what was seen" or "ardour-gui: FAIL name: what was seen";
 the exit status is 1 when any check failed, 0 otherwise.
 """
+import glob
 import os
 import re
 import shutil
@@ -340,15 +341,29 @@ class Ardour:
 
     def cpu(self, seconds=SECONDS_FOR_CPU):
         """Ardour's CPU in percent of one core over SECONDS, from /proc."""
-        def ticks():
-            with open(f"/proc/{self.proc.pid}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            return int(fields[11]) + int(fields[12])
+        def ticks(stat):
+            with open(stat) as f:
+                text = f.read()
+            fields = text.rsplit(")", 1)[1].split()
+            return text[text.index("(") + 1:text.rindex(")")], int(fields[11]) + int(fields[12])
+
+        def threads():
+            found = {}
+            for task in glob.glob(f"/proc/{self.proc.pid}/task/*"):
+                try:
+                    found[task] = ticks(task + "/stat")
+                except (OSError, ValueError):
+                    pass
+            return found
         pointer_to(*NEUTRAL)
-        a, t0 = ticks(), time.monotonic()
+        a, before, t0 = ticks(f"/proc/{self.proc.pid}/stat")[1], threads(), time.monotonic()
         time.sleep(seconds)
-        b, t1 = ticks(), time.monotonic()
-        return 100.0 * (b - a) / os.sysconf("SC_CLK_TCK") / (t1 - t0)
+        b, after, t1 = ticks(f"/proc/{self.proc.pid}/stat")[1], threads(), time.monotonic()
+        per_second = os.sysconf("SC_CLK_TCK") * (t1 - t0)
+        # The busiest threads, to say where the time went when a figure is off.
+        busy = sorted(((after[t][1] - before[t][1], after[t][0]) for t in after if t in before), reverse=True)
+        self.busiest = ", ".join(f"{name} {100.0 * n / per_second:.1f} %" for n, name in busy[:4] if n > 0)
+        return 100.0 * (b - a) / per_second
 
     def quit(self):
         """Quits through Ctrl+Q (the Session menu's Quit when the keyboard is held elsewhere),
@@ -461,10 +476,11 @@ def kl24(session, out, fmt, snapshot, wanted):
             daw.play()
             time.sleep(2)
             cpu_never = daw.cpu()
+            busiest_never = daw.busiest
             daw.stop()
         finally:
             daw.kill()
-        say(f"CPU playing, editor never opened: {cpu_never:.1f} %")
+        say(f"CPU playing, editor never opened: {cpu_never:.1f} % (busiest threads: {busiest_never})")
     daw = Ardour(session, out, title)
     try:
         daw.start()
@@ -562,7 +578,8 @@ def kl24(session, out, fmt, snapshot, wanted):
             daw.stop()
             check("cpu", cpu_closed - cpu_never <= 1.0,
                   f"Ardour's CPU playing: {cpu_never:.1f} % with the editor never opened, {cpu_closed:.1f} % "
-                  f"with it closed after being open ({cpu_closed - cpu_never:+.1f} points, at most +1 wanted)")
+                  f"with it closed after being open ({cpu_closed - cpu_never:+.1f} points, at most +1 wanted); "
+                  f"busiest threads: {daw.busiest}")
 
         if "inline" in wanted:
             check("inline", *inline_display(daw))
