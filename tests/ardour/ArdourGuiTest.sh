@@ -23,7 +23,7 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "$1" && pwd)" format="$2"
 all="picture,drag,automation,space,resize,reopen,cpu,inline,quit"
-# The VST3's CPU check has a test of its own (tests/ardour/CMakeLists.txt).
+# The VST3's CPU check has a test of its own (tests/ardour/CMakeLists.txt): a fresh Ardour and home.
 [ "$format" = vst3 ] && all="${all/,inline/}" && all="${all/,cpu/}"
 checks="${3:-$all}"
 
