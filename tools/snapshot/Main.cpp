@@ -9,6 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -26,11 +27,23 @@ struct Options
     std::vector<std::pair<juce::String, juce::String>> settings;
     juce::File folder { juce::File::getCurrentWorkingDirectory() };
     double seconds = 3.0;
+    std::optional<float> vuReference;
     juce::String newFolder;
     bool replaceRequest = false;
     bool fillKnobCache = false;
     bool help = false;
 };
+
+/** The VU references the METER page offers, e.g. "-18, -14, -10 or -8". */
+juce::String vuReferenceList()
+{
+    juce::StringArray texts;
+    for (const float reference : KL24Processor::vuReferences)
+        texts.add (juce::String (juce::roundToInt (reference)));
+    const auto last = texts.strings.getLast();
+    texts.remove (texts.size() - 1);
+    return texts.joinIntoString (", ") + " or " + last;
+}
 
 juce::String usage()
 {
@@ -40,6 +53,7 @@ juce::String usage()
            "  --preset NAME      load a factory or user preset first (\"Name\" or \"Category/Name\")\n"
            "  --set ID=VALUE     set a parameter as the host would from text (\"-18 dB\", \"On\"); repeatable\n"
            "  --seconds S        seconds of the loop played before the pictures (default 3)\n"
+           "  --vu-reference DB  the METER page's 0 VU in dBFS, one of " + vuReferenceList() + " (as a new editor: -18)\n"
            "  --new-folder NAME  the save page in new-folder mode with that folder name\n"
            "  --replace          the save page after one SAVE, asking to replace when the file exists\n"
            "  --fill-knob-cache  first make every knob body of the scales asked for, all phases, at full speed\n"
@@ -95,6 +109,16 @@ bool parse (const juce::StringArray& args, Options& options, juce::String& error
             options.seconds = next().getDoubleValue();
             if (! (options.seconds >= 0.0 && options.seconds <= 60.0))
                 return (error = "--seconds expects 0 to 60.", false);
+        }
+        else if (arg == "--vu-reference")
+        {
+            const auto text = next().trimCharactersAtEnd (" dBFSdbfs");
+            const float reference = (float) text.getDoubleValue();
+            const auto& choices = KL24Processor::vuReferences;
+            if (text.isEmpty() || ! text.containsOnly ("-+0123456789.")
+                || std::find (choices.begin(), choices.end(), reference) == choices.end())
+                return (error = "--vu-reference expects " + vuReferenceList() + ".", false);
+            options.vuReference = reference;
         }
         else if (arg == "--new-folder")
             options.newFolder = next();
@@ -243,6 +267,8 @@ int main (int argc, char* argv[])
         std::cerr << error << "\n";
         return 1;
     }
+    if (options.vuReference.has_value())
+        processor->vuReference.store (*options.vuReference);
     const auto loop = kl24::render::makeDefaultSignal (sampleRate, 8.0);
 
     std::unique_ptr<KL24Editor> editor (static_cast<KL24Editor*> (processor->createEditor()));
