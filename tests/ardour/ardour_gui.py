@@ -200,6 +200,7 @@ class Ardour:
         self.proc = None
         self.plugin = None
         self.shots = 0
+        self.entry_at = None
 
     def start(self):
         started = time.monotonic()
@@ -215,7 +216,8 @@ class Ardour:
         def mixer():
             pointer_to(*NEUTRAL)
             key("alt+m")
-            return self.entry(wait=1.5)
+            self.entry_at = self.entry(wait=1.5)
+            return self.entry_at
         if not wait_for("the mixer", mixer, 40, 0.5):
             self.shot("no-mixer")
             raise RuntimeError("the Mixer did not show the plug-in's entry in the strip after Alt+M")
@@ -226,6 +228,15 @@ class Ardour:
         path = os.path.join(self.out, f"ardour-{self.run}-{self.shots:02d}-{name}.png")
         subprocess.run(["import", "-silent", "-window", "root", path], capture_output=True)
         return path
+
+    def entry_spot(self):
+        """Where to double-click the plug-in's entry: found once, then kept, since a selected entry
+        is drawn in other colours and the entry never moves in the strip."""
+        if self.entry_at is None:
+            self.entry_at = self.entry(wait=2)
+        if self.entry_at is None:
+            raise RuntimeError(f"the plug-in's entry is not in the mixer strip ({self.shot('no-entry')})")
+        return self.entry_at
 
     def entry(self, wait=0.0):
         """The centre and box (x, y, w, h) of the plug-in's entry in the first strip, or None."""
@@ -293,9 +304,7 @@ class Ardour:
         seconds to a painted panel), or raises."""
         if self.plugin and geometry(self.plugin):
             return 0.0, 0.0
-        entry = self.entry(wait=2)
-        if not entry:
-            raise RuntimeError(f"the plug-in's entry is not in the mixer strip ({self.shot('no-entry')})")
+        entry = self.entry_spot()
         started = time.monotonic()
         click(entry[0], entry[1], repeat=2)
         found = wait_for("the plug-in window", lambda: windows(self.title), 20, 0.05)
@@ -331,13 +340,17 @@ class Ardour:
         return spread(shot) > 0.01
 
     def close_editor(self):
-        entry = self.entry(wait=2)
-        if not entry:
-            raise RuntimeError(f"the plug-in's entry is not in the mixer strip ({self.shot('no-entry')})")
+        entry = self.entry_spot()
+        click(entry[0], entry[1], repeat=2)
+        if wait_for("the window to close", lambda: not geometry(self.plugin), 5, 0.05):
+            return
+        # On a loaded machine the two clicks can reach Ardour too far apart to count as a double
+        # click; one more try, as a user would.
+        say(f"the window did not close after a double-click on the strip's entry ({self.shot('not-closed')}); once more")
         click(entry[0], entry[1], repeat=2)
         if not wait_for("the window to close", lambda: not geometry(self.plugin), 10, 0.05):
-            raise RuntimeError("a double-click on the strip's entry did not close the plug-in window "
-                               f"({self.shot('not-closed')})")
+            raise RuntimeError("two double-clicks on the strip's entry did not close the plug-in window "
+                               f"({self.shot('not-closed-twice')})")
 
     def cpu(self, seconds=SECONDS_FOR_CPU):
         """Ardour's CPU in percent of one core over SECONDS, from /proc."""
