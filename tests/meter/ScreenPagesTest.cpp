@@ -248,7 +248,7 @@ namespace
 TEST (AboutPage, TellsTheVersionFormatsLicenceAndWhereThingsAre)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto lines = kl24::meter::aboutLines (home.getChildFile (".config/Tolvane Audio/KL-24/Presets"));
+    const auto lines = kl24::meter::aboutLines (home.getChildFile (".config/Tolvane Audio/KL-24/Presets"), "installed manual");
     ASSERT_EQ (lines.size(), 4);
     // The build's date, after its commit when the build names one.
     EXPECT_TRUE (lines[0].startsWith ("VERSION " JucePlugin_VersionString "   BUIL")) << lines[0];
@@ -256,7 +256,9 @@ TEST (AboutPage, TellsTheVersionFormatsLicenceAndWhereThingsAre)
     EXPECT_TRUE (date.length() == 10 && date.startsWith ("20") && date.containsOnly ("0123456789-")) << lines[0];
     EXPECT_EQ (lines[1], "VST3 / LV2 / STANDALONE   LICENCE GNU AGPL-3.0");
     EXPECT_EQ (lines[2], "PRESETS  ~/.config/Tolvane Audio/KL-24/Presets");
-    EXPECT_TRUE (lines[3].startsWith ("MANUAL   ")) << lines[3];
+    EXPECT_EQ (lines[3], "MANUAL   installed manual");
+    // Told nothing about a local manual, the page names the web address the link opens.
+    EXPECT_EQ (kl24::meter::aboutLines (home, {})[3], "MANUAL   tolvane.audio/plugins/kl-24/manual");
 
     // Drawn between the product name and the help links, inside the content area.
     juce::Image image (juce::Image::ARGB, 1160, 329, true);

@@ -47,7 +47,7 @@ juce::String homeRelative (const juce::File& folder)
 }
 } // namespace
 
-juce::StringArray aboutLines (const juce::File& presetFolder)
+juce::StringArray aboutLines (const juce::File& presetFolder, const juce::String& manual)
 {
    #ifdef KL24_BUILD_COMMIT
     const juce::String build = juce::String ("BUILD ") + KL24_BUILD_COMMIT + "  " + buildDate();
@@ -57,7 +57,7 @@ juce::StringArray aboutLines (const juce::File& presetFolder)
     return { "VERSION " + juce::String (JucePlugin_VersionString) + "   " + build,
              formats() + "   LICENCE GNU AGPL-3.0",
              "PRESETS  " + homeRelative (presetFolder),
-             "MANUAL   tolvane.audio/plugins/kl-24/manual" };
+             "MANUAL   " + (manual.isEmpty() ? juce::String ("tolvane.audio/plugins/kl-24/manual") : manual) };
 }
 
 void paintAboutPage (juce::Graphics& g, const ScreenText& text, const juce::StringArray& lines)

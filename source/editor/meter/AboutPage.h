@@ -5,8 +5,9 @@
 namespace kl24::meter
 {
 /** What the about page tells, one line each: the version and build, the formats, the licence,
-    where the user's presets are kept and where the manual is. */
-juce::StringArray aboutLines (const juce::File& presetFolder);
+    where the user's presets are kept and what the MANUAL link opens (the manual's web address
+    when `manual` is empty). */
+juce::StringArray aboutLines (const juce::File& presetFolder, const juce::String& manual);
 
 /** Draws the about page's texts: its title, the product name and the about lines (its widgets,
     the window size and the help links, draw themselves). */

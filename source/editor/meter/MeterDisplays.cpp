@@ -81,7 +81,7 @@ void MeterDisplays::paintScreenMoving (juce::Graphics& g, int page) const
             paintSidechainPage (g, text, sidechainPageState());
             break;
         case 5:
-            paintAboutPage (g, text, aboutLines (KL24Processor::userPresetFolder()));
+            paintAboutPage (g, text, aboutLines (KL24Processor::userPresetFolder(), manualShown));
             break;
         default:
             break;

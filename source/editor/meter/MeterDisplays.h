@@ -34,6 +34,9 @@ public:
     /** Shows a message in the readout line (readout kind 17); set by the editor. */
     std::function<void (const juce::String&)> showMessage;
 
+    /** What the about page says the MANUAL link opens; set by the editor. */
+    juce::String manualShown;
+
     /** The METER page's VU reference choice: shows the reference, and the menu opens under it. Set by the editor. */
     kl24::screen::ScreenChoice* vuReferenceChoice = nullptr;
 
