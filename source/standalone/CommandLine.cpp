@@ -35,22 +35,28 @@ const char* helpText()
            "Report bugs to <support@tolvane.audio>.\n";
 }
 
-std::optional<int> answerCommandLine (int argc, const char* const* argv, std::ostream& out)
+std::optional<int> answerCommandLine (int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 {
+    bool help = false, version = false;
     for (int i = 1; i < argc; ++i)
     {
         const std::string_view arg (argv[i]);
         if (arg == "-h" || arg == "--help")
+            help = true;
+        else if (arg == "-V" || arg == "--version")
+            version = true;
+        else
         {
-            out << helpText();
-            return 0;
-        }
-        if (arg == "-V" || arg == "--version")
-        {
-            out << "kl24-studio-compressor " JucePlugin_VersionString "\n";
-            return 0;
+            const std::string_view text (helpText());
+            err << "kl24-studio-compressor: " << (arg.starts_with ("-") ? "unknown option" : "unexpected argument") << " '" << arg << "'\n"
+                << text.substr (0, text.find ('\n') + 1) << "Try 'kl24-studio-compressor --help' for more information.\n";
+            return 2;
         }
     }
-    return std::nullopt;
+    if (help)
+        out << helpText();
+    else if (version)
+        out << "kl24-studio-compressor " JucePlugin_VersionString "\n";
+    return help || version ? std::optional<int> (0) : std::nullopt;
 }
 } // namespace kl24::standalone
