@@ -1,19 +1,19 @@
 #include "editor/PluginEditor.h"
 
 #include "BinaryData.h"
-#include "Parameters.h"
-#include "ValueText.h"
 #include "editor/HelpAddress.h"
 #include "editor/PanelLayout.h"
-#include "editor/Tips.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 #include "editor/screen/ScreenFont.h"
+#include "editor/Tips.h"
+#include "Parameters.h"
 #include "ui/LegendFont.h"
 #include "ui/PanelArt.h"
 #include "ui/PopupClick.h"
 #include "ui/RackMenu.h"
+#include "ui/ScreenGeometry.h"
 #include "ui/ScreenInk.h"
+#include "ValueText.h"
 
 #include <cmath>
 #include <limits>

@@ -1,10 +1,10 @@
-#include "editor/meter/AboutPage.h"
+#include "editor/about/AboutPage.h"
 
 #include "editor/screen/FitText.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
-namespace kl24::meter
+namespace kl24::about
 {
 namespace
 {
@@ -60,7 +60,7 @@ juce::StringArray aboutLines (const juce::File& presetFolder, const juce::String
              "MANUAL   " + (manual.isEmpty() ? juce::String ("tolvane.audio/plugins/kl-24/manual") : manual) };
 }
 
-void paintAboutPage (juce::Graphics& g, const ScreenText& text, const juce::StringArray& lines)
+void paintAboutPage (juce::Graphics& g, const screen::ScreenText& text, const juce::StringArray& lines)
 {
     const auto d = kl24::screen::data.toFloat();
     text.title (g, "ABOUT");
@@ -78,4 +78,4 @@ void paintAboutPage (juce::Graphics& g, const ScreenText& text, const juce::Stri
         y += linePitch;
     }
 }
-} // namespace kl24::meter
+} // namespace kl24::about
