@@ -81,11 +81,16 @@ foreach(format_and_map IN ITEMS "VST3|${KL24_VST3_EXPORTS}" "LV2|${KL24_LV2_EXPO
     set_property(TARGET KL24_${_format} APPEND PROPERTY LINK_DEPENDS "${_map}")
 endforeach()
 
-# The application's own entry point (source/standalone): it answers --help and --version before
-# JUCE starts, and its help text is what the manual page is made from (cmake/ManPages.cmake).
-target_compile_definitions(KL24_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1)
+# The application's own entry point and application object (source/standalone): it answers
+# --help and --version before JUCE starts, and its help text is what the manual page is made from
+# (cmake/ManPages.cmake); it mutes the input only where the output can feed back into it.
+target_compile_definitions(KL24_Standalone PRIVATE
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_ENTRYPOINT=1
+    JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_sources(KL24_Standalone PRIVATE
+    "${CMAKE_CURRENT_SOURCE_DIR}/source/standalone/Application.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/standalone/CommandLine.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/source/standalone/InputMute.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/source/standalone/StandaloneMain.cpp")
 target_include_directories(KL24_Standalone PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/source")
 

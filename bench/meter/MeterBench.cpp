@@ -1,9 +1,9 @@
 // What the meters cost the message thread: the timer's meter steps, and painting the areas they repaint
 // (needle, bar and readout, peak meters, the whole SIDECHAIN page) at 100 % and 200 %.
-#include "PluginProcessor.h"
-#include "editor/meter/MeterDisplays.h"
 #include "editor/meter/VuFace.h"
-#include "editor/screen/Geometry.h"
+#include "editor/MeterDisplays.h"
+#include "PluginProcessor.h"
+#include "ui/ScreenGeometry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +19,7 @@ struct Rig
     juce::Component editor;
     int page = 0;
     double now = 0.0;
-    kl24::meter::MeterDisplays displays { processor, editor, [this] { return page; } };
+    kl24::MeterDisplays displays { processor, editor, [this] { return page; } };
     juce::AudioBuffer<float> buffer { 2, 800 };
     juce::MidiBuffer midi;
     double phase = 0.0;

@@ -1,7 +1,7 @@
 // The colour fringes walk every pixel of the screen image on every repaint of the screen.
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "ui/Aberration.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

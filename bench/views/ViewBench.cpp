@@ -1,11 +1,11 @@
 // The dynamics and character pages repaint at 30 Hz while shown (the character page advances at 30 Hz
 // always); each repaint here draws the page over the screen's data area into a software image at
 // the window's pixel scale, as the editor's repaint does.
-#include "PluginProcessor.h"
 #include "editor/character/ColourView.h"
 #include "editor/dynamics/DynamicsView.h"
-#include "editor/screen/Geometry.h"
 #include "editor/screen/ScreenFont.h"
+#include "PluginProcessor.h"
+#include "ui/ScreenGeometry.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>

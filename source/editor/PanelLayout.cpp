@@ -1,6 +1,6 @@
 #include "editor/PanelLayout.h"
 
-#include "editor/screen/Geometry.h"
+#include "ui/ScreenGeometry.h"
 
 namespace kl24::layout
 {

@@ -1,19 +1,19 @@
 #include "editor/PluginEditor.h"
 
 #include "BinaryData.h"
-#include "Parameters.h"
-#include "ValueText.h"
 #include "editor/HelpAddress.h"
 #include "editor/PanelLayout.h"
-#include "editor/Tips.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 #include "editor/screen/ScreenFont.h"
+#include "editor/Tips.h"
+#include "Parameters.h"
 #include "ui/LegendFont.h"
 #include "ui/PanelArt.h"
 #include "ui/PopupClick.h"
 #include "ui/RackMenu.h"
+#include "ui/ScreenGeometry.h"
 #include "ui/ScreenInk.h"
+#include "ValueText.h"
 
 #include <cmath>
 #include <limits>
@@ -139,7 +139,10 @@ KL24Editor::KL24Editor (KL24Processor& p)
                                                   { "Support", "SUPPORT", "/support" } };
     for (size_t i = 0; i < helpLinks.size(); ++i)
     {
-        const auto address = kl24::help::addressFor (linkNames[i][0], juce::URL (juce::String (makerSite) + "/plugins/kl-24" + linkNames[i][2]));
+        const juce::URL web (juce::String (makerSite) + "/plugins/kl-24" + linkNames[i][2]);
+        const auto address = kl24::help::addressFor (linkNames[i][0], web);
+        if (i == 0)
+            meters.manualShown = kl24::help::manualShown (kl24::help::ownDocumentation(), web);
         helpLinks[i] = std::make_unique<kl24::screen::ScreenLink> (linkNames[i][0], linkNames[i][1], address);
         helpLinks[i]->font = kl24::screen::utilityFont (9.5f);
         helpLinks[i]->setTooltip (kl24::tips::lookup (linkNames[i][0]));

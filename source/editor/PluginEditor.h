@@ -1,20 +1,16 @@
 #pragma once
 
-#include "PluginProcessor.h"
 #include "editor/CachedText.h"
+#include "editor/character/ColourView.h"
 #include "editor/DisplayClock.h"
+#include "editor/dynamics/DynamicsView.h"
 #include "editor/HiddenWindowWatch.h"
 #include "editor/HoverTooltips.h"
+#include "editor/MeterDisplays.h"
 #include "editor/PageModel.h"
-#include "editor/ReadoutLine.h"
-#include "editor/StaticPanel.h"
-#include "editor/ValueEntry.h"
 #include "editor/presets/PresetPage.h"
+#include "editor/ReadoutLine.h"
 #include "editor/save/SaveForm.h"
-#include "editor/WindowScale.h"
-#include "editor/character/ColourView.h"
-#include "editor/dynamics/DynamicsView.h"
-#include "editor/meter/MeterDisplays.h"
 #include "editor/screen/ABButton.h"
 #include "editor/screen/ArrowButton.h"
 #include "editor/screen/ClickShield.h"
@@ -25,6 +21,10 @@
 #include "editor/screen/ScreenLink.h"
 #include "editor/screen/ScreenSetting.h"
 #include "editor/screen/ScreenToggle.h"
+#include "editor/StaticPanel.h"
+#include "editor/ValueEntry.h"
+#include "editor/WindowScale.h"
+#include "PluginProcessor.h"
 #include "render/BodyCache.h"
 #include "ui/InputTrimControl.h"
 #include "ui/PowerButton.h"
@@ -53,7 +53,7 @@ class KL24Editor : public juce::AudioProcessorEditor,
 
 public:
     /** The meters and the METER, SIDECHAIN and about pages' drawing. */
-    kl24::meter::MeterDisplays meters { processorRef, *this, [this] { return pages.page(); } };
+    kl24::MeterDisplays meters { processorRef, *this, [this] { return pages.page(); } };
 
     /** Calls one function on a double-click of the component it listens to. */
     class DoubleClick : public juce::MouseListener

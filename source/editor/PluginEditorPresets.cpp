@@ -2,8 +2,8 @@
 // save icon with its "Save over" menu.
 #include "editor/PluginEditor.h"
 
-#include "editor/screen/Geometry.h"
 #include "ui/RackMenu.h"
+#include "ui/ScreenGeometry.h"
 #include "ui/ScreenInk.h"
 
 void KL24Editor::buildPresetPages()

@@ -2,15 +2,15 @@
 #include "editor/PluginEditor.h"
 
 #include "editor/PanelLayout.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "editor/screen/ScreenFont.h"
-#include "ui/LegendFont.h"
 #include "ui/Lcd.h"
+#include "ui/LegendFont.h"
 #include "ui/MetalSeams.h"
 #include "ui/PanelLighting.h"
 #include "ui/PanelShadows.h"
+#include "ui/ScreenGeometry.h"
 #include "ui/ScreenInk.h"
+#include "ui/ScreenPalette.h"
 
 #include <cmath>
 
@@ -214,7 +214,7 @@ void KL24Editor::paintOverChildren (juce::Graphics& g)
     // A page whose content starts with a part that never moves (the METER page's scale) keeps that
     // part's ink: a needle's repaint copies it instead of drawing the scale's arcs and texts again.
     const int page = pages.page();
-    if (kl24::meter::MeterDisplays::hasStillContent (page))
+    if (kl24::MeterDisplays::hasStillContent (page))
     {
         const kl24::panel::StillInk still { page, [this, page] (juce::Graphics& ink) { meters.paintScreenStill (ink, page); } };
         kl24::panel::paintScreenLayers (g, *this, [this, page] (juce::Graphics& ink) { meters.paintScreenMoving (ink, page); }, &still);

@@ -1,8 +1,8 @@
 #include "editor/StaticPanel.h"
 
 #include "BinaryData.h"
-#include "editor/screen/Geometry.h"
 #include "ui/PanelArt.h"
+#include "ui/ScreenGeometry.h"
 
 #include <cmath>
 

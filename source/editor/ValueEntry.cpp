@@ -1,8 +1,8 @@
 #include "editor/ValueEntry.h"
 
-#include "ValueText.h"
-#include "editor/screen/Palette.h"
 #include "editor/screen/ScreenFont.h"
+#include "ui/ScreenPalette.h"
+#include "ValueText.h"
 
 #include <cmath>
 #include <limits>

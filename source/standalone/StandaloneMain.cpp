@@ -1,18 +1,17 @@
-// The application's entry point in place of JUCE's own: --help and --version are answered before
-// JUCE opens a display, so they work on a terminal without one (and make the manual page).
+// The application's entry point in place of JUCE's own: --help and --version are answered, and
+// other arguments refused, before JUCE opens a display, so they work on a terminal without one
+// (and make the manual page).
+#include "standalone/Application.h"
 #include "standalone/CommandLine.h"
 
 #include <juce_events/juce_events.h>
 
 #include <iostream>
 
-// Defined by JUCE's standalone wrapper: makes the application object.
-extern juce::JUCEApplicationBase* juce_CreateApplication();
-
 int main (int argc, char* argv[])
 {
-    if (const auto status = kl24::standalone::answerCommandLine (argc, argv, std::cout))
+    if (const auto status = kl24::standalone::answerCommandLine (argc, argv, std::cout, std::cerr))
         return *status;
-    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    juce::JUCEApplicationBase::createInstance = &kl24::standalone::createApplication;
     return juce::JUCEApplicationBase::main (argc, const_cast<const char**> (argv));
 }

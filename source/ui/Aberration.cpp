@@ -1,6 +1,6 @@
 #include "ui/Aberration.h"
 
-#include "editor/screen/Geometry.h"
+#include "ui/ScreenGeometry.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "ui/Lcd.h"
 
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
 #include <vector>
 

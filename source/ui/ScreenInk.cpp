@@ -1,8 +1,8 @@
 #include "ui/ScreenInk.h"
 
-#include "editor/screen/Geometry.h"
 #include "ui/Aberration.h"
 #include "ui/Lcd.h"
+#include "ui/ScreenGeometry.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Painting: the static panel is drawn once per physical pixel scale and dropped by a new layout.
+#include "editor/screen/Ink.h"
 #include "EditorFixture.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
+#include "ui/ScreenGeometry.h"
 
 namespace kl24::test
 {

@@ -5,7 +5,7 @@
 #include "editor/presets/PresetPage.h"
 #include "editor/save/SaveForm.h"
 #include "editor/screen/FitText.h"
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 #include "editor/screen/ScreenFont.h"
 
 #include <gtest/gtest.h>

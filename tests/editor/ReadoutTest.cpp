@@ -1,8 +1,8 @@
 // The readout line: knob value lines, hover save and restore, drags, typed entry and its flash.
 #include "EditorFixture.h"
 
+#include "editor/screen/Ink.h"
 #include "ValueText.h"
-#include "editor/screen/Palette.h"
 
 #include <cmath>
 

@@ -1,11 +1,11 @@
-#include "editor/meter/ClippedText.h"
+#include "editor/screen/ClippedText.h"
 #include "editor/screen/ScreenFont.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-using kl24::meter::ClippedText;
+using kl24::screen::ClippedText;
 
 juce::Image paintWith (float scale, const juce::RectangleList<int>& clip, const std::function<void (juce::Graphics&)>& paint)
 {

@@ -9,6 +9,7 @@
 namespace
 {
 using namespace kl24::meter;
+using kl24::screen::ScreenText;
 
 class GainReductionTest : public kl24::meter::test::ProcessorFixture
 {

@@ -1,8 +1,8 @@
 #include "MeterFixture.h"
 
 #include "editor/FixedText.h"
-#include "editor/meter/KeyLamp.h"
-#include "editor/meter/SidechainPage.h"
+#include "editor/sidechain/KeyLamp.h"
+#include "editor/sidechain/SidechainPage.h"
 
 #include <cmath>
 #include <limits>
@@ -10,6 +10,7 @@
 namespace
 {
 using namespace kl24::meter;
+using namespace kl24::sidechain;
 using Set = juce::AudioChannelSet;
 
 class KeyLampTest : public kl24::meter::test::ProcessorFixture

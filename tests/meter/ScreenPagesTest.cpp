@@ -1,13 +1,13 @@
-#include "editor/Tips.h"
-#include "editor/meter/AboutPage.h"
+#include "editor/about/AboutPage.h"
 #include "editor/meter/MeterPage.h"
-#include "editor/meter/ScreenText.h"
 #include "editor/meter/VuFace.h"
-#include "editor/meter/ScreenTooltips.h"
-#include "editor/meter/SidechainPage.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "editor/screen/ScreenFont.h"
+#include "editor/screen/ScreenText.h"
+#include "editor/ScreenTooltips.h"
+#include "editor/sidechain/SidechainPage.h"
+#include "editor/Tips.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,9 @@
 namespace
 {
 using namespace kl24::meter;
+using namespace kl24::sidechain;
+using kl24::screen::ScreenText;
+using kl24::screenTooltipAt;
 
 TEST (ScreenTooltips, MetersOnEveryPageThenThePageContent)
 {
@@ -210,13 +213,16 @@ juce::Image paintPage (const kl24::meter::MeterPageState& state)
     juce::Image image (juce::Image::RGB, 760, 200, true);
     juce::Graphics g (image);
     g.fillAll (juce::Colours::white);
-    kl24::meter::paintMeterPage (g, kl24::meter::ScreenText(), state);
+    kl24::meter::paintMeterPage (g, kl24::screen::ScreenText(), state);
     return image;
 }
 
 TEST (MeterPage, DrawsTheNeedleAtItsAngle)
 {
     using namespace kl24::meter;
+using namespace kl24::sidechain;
+using kl24::screen::ScreenText;
+using kl24::screenTooltipAt;
     // Pivot and radius from the face's definition: a 48 degree arc over the scale, 26 below the face top.
     const double radius = (705.4 - 448.6) / 2.0 / std::sin (24.0 * juce::MathConstants<double>::pi / 180.0);
     const juce::Point<double> pivot (577.0, 49.0 + 26.0 + radius);
@@ -248,7 +254,7 @@ namespace
 TEST (AboutPage, TellsTheVersionFormatsLicenceAndWhereThingsAre)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
-    const auto lines = kl24::meter::aboutLines (home.getChildFile (".config/Tolvane Audio/KL-24/Presets"));
+    const auto lines = kl24::about::aboutLines (home.getChildFile (".config/Tolvane Audio/KL-24/Presets"), "installed manual");
     ASSERT_EQ (lines.size(), 4);
     // The build's date, after its commit when the build names one.
     EXPECT_TRUE (lines[0].startsWith ("VERSION " JucePlugin_VersionString "   BUIL")) << lines[0];
@@ -256,13 +262,15 @@ TEST (AboutPage, TellsTheVersionFormatsLicenceAndWhereThingsAre)
     EXPECT_TRUE (date.length() == 10 && date.startsWith ("20") && date.containsOnly ("0123456789-")) << lines[0];
     EXPECT_EQ (lines[1], "VST3 / LV2 / STANDALONE   LICENCE GNU AGPL-3.0");
     EXPECT_EQ (lines[2], "PRESETS  ~/.config/Tolvane Audio/KL-24/Presets");
-    EXPECT_TRUE (lines[3].startsWith ("MANUAL   ")) << lines[3];
+    EXPECT_EQ (lines[3], "MANUAL   installed manual");
+    // Told nothing about a local manual, the page names the web address the link opens.
+    EXPECT_EQ (kl24::about::aboutLines (home, {})[3], "MANUAL   tolvane.audio/plugins/kl-24/manual");
 
     // Drawn between the product name and the help links, inside the content area.
     juce::Image image (juce::Image::ARGB, 1160, 329, true);
     {
         juce::Graphics g (image);
-        kl24::meter::paintAboutPage (g, kl24::meter::ScreenText(), lines);
+        kl24::about::paintAboutPage (g, kl24::screen::ScreenText(), lines);
     }
     const auto data = kl24::screen::data;
     int inkRows = 0;

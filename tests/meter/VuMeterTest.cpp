@@ -1,10 +1,10 @@
 #include "MeterFixture.h"
 
-#include "editor/meter/MeterDisplays.h"
 #include "editor/meter/VuFace.h"
 #include "editor/meter/VuReferenceMenu.h"
-#include "editor/screen/Geometry.h"
+#include "editor/MeterDisplays.h"
 #include "editor/screen/ScreenChoice.h"
+#include "ui/ScreenGeometry.h"
 
 #include <array>
 #include <cmath>
@@ -13,6 +13,7 @@
 namespace
 {
 using namespace kl24::meter;
+using kl24::MeterDisplays;
 using kl24::meter::test::expectedAngle;
 using kl24::meter::test::meanSquare;
 

@@ -1,7 +1,7 @@
 // The preset list on its own: selection and scroll rules, pointer rules, the wheel and painting.
 #include "PageFixture.h"
 
-#include "editor/screen/Palette.h"
+#include "ui/ScreenPalette.h"
 
 #include <gtest/gtest.h>
 

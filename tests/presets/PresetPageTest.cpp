@@ -1,9 +1,9 @@
 // The presets page with a real processor: the list built from the catalogue, loading from the
 // list, from a file and from the dialog, stepping, confirmations and the title.
-#include "PageFixture.h"
 #include "editor/screen/FitText.h"
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 #include "editor/screen/ScreenFont.h"
+#include "PageFixture.h"
 
 #include <gtest/gtest.h>
 

@@ -21,6 +21,7 @@ const Tool tools[] = {
     { "kl24-snapshot", KL24_SNAPSHOT_TOOL },
     { "kl24-artwork", KL24_ARTWORK_TOOL },
     { "kl24-host-presets", KL24_HOST_PRESETS_TOOL },
+    { "kl24-studio-compressor", KL24_STANDALONE_APP },
 #ifdef KL24_ENGINE_SCENARIOS_TOOL
     { "kl24_engine_scenarios", KL24_ENGINE_SCENARIOS_TOOL },
 #endif

@@ -2,15 +2,15 @@
 #include "editor/screen/ArrowButton.h"
 #include "editor/screen/ClickShield.h"
 #include "editor/screen/IconButton.h"
-#include "editor/screen/NavMark.h"
-#include "editor/screen/Palette.h"
-#include "editor/screen/ScreenSetting.h"
-#include "editor/screen/ScreenToggle.h"
+#include "editor/screen/Ink.h"
 #include "editor/screen/LockButton.h"
+#include "editor/screen/NavMark.h"
 #include "editor/screen/ScreenChoice.h"
 #include "editor/screen/ScreenLink.h"
-#include "editor/screen/TextAction.h"
+#include "editor/screen/ScreenSetting.h"
+#include "editor/screen/ScreenToggle.h"
 #include "editor/screen/StepButton.h"
+#include "editor/screen/TextAction.h"
 
 #include <gtest/gtest.h>
 

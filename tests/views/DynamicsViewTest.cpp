@@ -4,7 +4,7 @@
 #include "ViewFixture.h"
 
 #include "editor/dynamics/DynamicsView.h"
-#include "editor/screen/Palette.h"
+#include "ui/ScreenPalette.h"
 
 #include "RecordingContext.h"
 

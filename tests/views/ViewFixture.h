@@ -1,8 +1,8 @@
 #pragma once
 
-#include "PluginProcessor.h"
-#include "editor/screen/Geometry.h"
 #include "files/UserFolders.h"
+#include "PluginProcessor.h"
+#include "ui/ScreenGeometry.h"
 
 #include <gtest/gtest.h>
 

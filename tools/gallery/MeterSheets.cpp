@@ -5,13 +5,13 @@
 
 #include "BinaryData.h"
 #include "DefaultSignal.h"
+#include "editor/MeterDisplays.h"
 #include "PluginProcessor.h"
-#include "editor/meter/MeterDisplays.h"
-#include "editor/screen/Geometry.h"
 #include "ui/Lcd.h"
 #include "ui/LegendFont.h"
 #include "ui/PanelArt.h"
 #include "ui/RackLookAndFeel.h"
+#include "ui/ScreenGeometry.h"
 
 #include <functional>
 #include <vector>
@@ -48,7 +48,7 @@ struct LiveMeters
     juce::Component editor;
     int page = 0;
     double now = 1000.0;
-    meter::MeterDisplays displays { processor, editor, [this] { return page; } };
+    MeterDisplays displays { processor, editor, [this] { return page; } };
 
     LiveMeters()
     {

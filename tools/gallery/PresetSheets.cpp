@@ -2,15 +2,15 @@
 // user preset folder is a scratch folder with a few user presets.
 #include "Sheet.h"
 
-#include "PluginProcessor.h"
 #include "editor/presets/PresetPage.h"
 #include "editor/save/SaveForm.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "files/UserFolders.h"
+#include "PluginProcessor.h"
 #include "ui/Lcd.h"
 #include "ui/RackLookAndFeel.h"
+#include "ui/ScreenGeometry.h"
 #include "ui/ScreenInk.h"
+#include "ui/ScreenPalette.h"
 
 #include <functional>
 #include <memory>

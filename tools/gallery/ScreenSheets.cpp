@@ -4,11 +4,10 @@
 
 #include "editor/screen/ABButton.h"
 #include "editor/screen/ArrowButton.h"
-#include "editor/screen/Geometry.h"
 #include "editor/screen/IconButton.h"
+#include "editor/screen/Ink.h"
 #include "editor/screen/LockButton.h"
 #include "editor/screen/NavMark.h"
-#include "editor/screen/Palette.h"
 #include "editor/screen/ScreenChoice.h"
 #include "editor/screen/ScreenFont.h"
 #include "editor/screen/ScreenLink.h"
@@ -20,6 +19,7 @@
 #include "ui/Aberration.h"
 #include "ui/BarSegment.h"
 #include "ui/Lcd.h"
+#include "ui/ScreenGeometry.h"
 #include "ui/StereoMeter.h"
 
 #include <cmath>

@@ -3,12 +3,12 @@
 // colour view clean, coloured at several amounts, without signal and bypassed.
 #include "Sheet.h"
 
-#include "PluginProcessor.h"
 #include "editor/character/ColourView.h"
 #include "editor/dynamics/DynamicsView.h"
-#include "editor/screen/Geometry.h"
 #include "editor/screen/ScreenFont.h"
+#include "PluginProcessor.h"
 #include "ui/Lcd.h"
+#include "ui/ScreenGeometry.h"
 
 #include <cmath>
 #include <functional>

@@ -1,8 +1,8 @@
 #include "editor/character/ColourView.h"
 
-#include "PluginProcessor.h"
 #include "editor/Tips.h"
-#include "editor/screen/Palette.h"
+#include "PluginProcessor.h"
+#include "ui/ScreenPalette.h"
 
 #include <algorithm>
 #include <cmath>

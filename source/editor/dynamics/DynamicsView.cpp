@@ -1,9 +1,9 @@
 #include "editor/dynamics/DynamicsView.h"
 
-#include "PluginProcessor.h"
-#include "editor/Tips.h"
 #include "editor/meter/MeterTaps.h"
-#include "editor/screen/Palette.h"
+#include "editor/Tips.h"
+#include "PluginProcessor.h"
+#include "ui/ScreenPalette.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "editor/FixedText.h"
 #include "editor/meter/VuFace.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "ui/MakerColours.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
 #include <cmath>
 
@@ -30,7 +30,7 @@ void strokeArc (juce::Graphics& g, const VuFace& v, float radius, float from, fl
     g.strokePath (arc, juce::PathStrokeType (thickness));
 }
 
-void paintScale (juce::Graphics& g, const ScreenText& text, const VuFace& v)
+void paintScale (juce::Graphics& g, const screen::ScreenText& text, const VuFace& v)
 {
     const float r = v.radius;
     strokeArc (g, v, r, -halfSpan, zeroVuAngle, 0.9f, scaleInk);
@@ -81,7 +81,7 @@ void paintNeedle (juce::Graphics& g, const VuFace& v, float angle, juce::Rectang
     g.drawLine (needle, 1.2f);
 }
 
-void paintReductionBar (juce::Graphics& g, const ScreenText& text, const VuFace& v, float shown)
+void paintReductionBar (juce::Graphics& g, const screen::ScreenText& text, const VuFace& v, float shown)
 {
     const float span = v.span();
     const float s = (span - 56.0f - 6.0f - 43.5f) / 30.0f;
@@ -113,13 +113,13 @@ void paintReductionBar (juce::Graphics& g, const ScreenText& text, const VuFace&
 }
 } // namespace
 
-void paintMeterPage (juce::Graphics& g, const ScreenText& text, const MeterPageState& state)
+void paintMeterPage (juce::Graphics& g, const screen::ScreenText& text, const MeterPageState& state)
 {
     paintMeterFace (g, text);
     paintMeterLive (g, text, state);
 }
 
-void paintMeterFace (juce::Graphics& g, const ScreenText& text)
+void paintMeterFace (juce::Graphics& g, const screen::ScreenText& text)
 {
     const auto v = vuFace();
     text.title (g, "METER");
@@ -127,7 +127,7 @@ void paintMeterFace (juce::Graphics& g, const ScreenText& text)
         paintScale (g, text, v);
 }
 
-void paintMeterLive (juce::Graphics& g, const ScreenText& text, const MeterPageState& state)
+void paintMeterLive (juce::Graphics& g, const screen::ScreenText& text, const MeterPageState& state)
 {
     const auto v = vuFace();
     if (g.clipRegionIntersects (v.face.getSmallestIntegerContainer().expanded (2)))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/meter/ScreenText.h"
+#include "editor/screen/ScreenText.h"
 
 namespace kl24::meter
 {
@@ -15,11 +15,11 @@ struct MeterPageState
 };
 
 /** Draws the METER page: VU scale, needle, gain-reduction bar with its readout, scale and caption. */
-void paintMeterPage (juce::Graphics& g, const ScreenText& text, const MeterPageState& state);
+void paintMeterPage (juce::Graphics& g, const screen::ScreenText& text, const MeterPageState& state);
 
 /** The part of the METER page that never moves and is drawn first: the title and the VU scale. */
-void paintMeterFace (juce::Graphics& g, const ScreenText& text);
+void paintMeterFace (juce::Graphics& g, const screen::ScreenText& text);
 
 /** The rest of the METER page, drawn over its face: the needle and the gain-reduction bar. */
-void paintMeterLive (juce::Graphics& g, const ScreenText& text, const MeterPageState& state);
+void paintMeterLive (juce::Graphics& g, const screen::ScreenText& text, const MeterPageState& state);
 } // namespace kl24::meter

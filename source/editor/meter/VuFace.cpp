@@ -1,6 +1,6 @@
 #include "editor/meter/VuFace.h"
 
-#include "editor/screen/Geometry.h"
+#include "ui/ScreenGeometry.h"
 
 #include <algorithm>
 #include <cmath>

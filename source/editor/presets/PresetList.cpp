@@ -1,6 +1,6 @@
 #include "editor/presets/PresetList.h"
 
-#include "editor/screen/Palette.h"
+#include "ui/ScreenPalette.h"
 
 #include <algorithm>
 #include <cmath>

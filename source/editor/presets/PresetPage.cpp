@@ -1,8 +1,8 @@
 #include "editor/presets/PresetPage.h"
 
-#include "editor/Tips.h"
 #include "editor/screen/FitText.h"
-#include "editor/screen/Geometry.h"
+#include "editor/Tips.h"
+#include "ui/ScreenGeometry.h"
 
 namespace kl24
 {
@@ -97,7 +97,7 @@ juce::String PresetPage::presetTitle() const
 juce::Rectangle<float> PresetPage::titleArea() const
 {
     const auto data = screen::data.toFloat();
-    const float end = juce::jmin ((float) previousPreset.getX() - titleGap, data.getX() + meter::ScreenText::titleWidth());
+    const float end = juce::jmin ((float) previousPreset.getX() - titleGap, data.getX() + screen::ScreenText::titleWidth());
     return { data.getX(), data.getY(), juce::jmax (0.0f, end - data.getX()), 14.0f };
 }
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "PluginProcessor.h"
 #include "editor/EditorHooks.h"
-#include "editor/meter/ScreenText.h"
 #include "editor/presets/PresetList.h"
+#include "editor/screen/ScreenText.h"
 #include "editor/screen/StepButton.h"
+#include "PluginProcessor.h"
 
 #include <functional>
 #include <memory>
@@ -88,7 +88,7 @@ public:
 private:
     KL24Processor& processor;
     EditorHooks hooks;
-    meter::ScreenText text;
+    screen::ScreenText text;
     juce::Array<KL24Processor::PresetInfo> presets;
     juce::String shownTitle;
     std::unique_ptr<juce::FileChooser> presetChooser;

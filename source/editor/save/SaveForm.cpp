@@ -1,9 +1,9 @@
 #include "editor/save/SaveForm.h"
 
 #include "editor/Tips.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "ui/RackMenu.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "PluginProcessor.h"
 #include "editor/EditorHooks.h"
-#include "editor/meter/ScreenText.h"
 #include "editor/screen/ScreenChoice.h"
+#include "editor/screen/ScreenText.h"
 #include "editor/screen/ScreenTextField.h"
 #include "editor/screen/TextAction.h"
+#include "PluginProcessor.h"
 
 #include <functional>
 #include <utility>
@@ -106,7 +106,7 @@ private:
 
     KL24Processor& processor;
     EditorHooks hooks;
-    meter::ScreenText text;
+    screen::ScreenText text;
     juce::String saveFolder;
     bool newFolderMode = false;
     juce::File pendingReplace;

@@ -1,6 +1,6 @@
 #include "editor/screen/LockButton.h"
 
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 
 #include <cmath>
 

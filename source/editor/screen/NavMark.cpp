@@ -1,6 +1,6 @@
 #include "editor/screen/NavMark.h"
 
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 
 namespace kl24::screen
 {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "editor/screen/Ink.h"
 #include "editor/screen/InkButton.h"
-#include "editor/screen/Palette.h"
 
 namespace kl24::screen
 {

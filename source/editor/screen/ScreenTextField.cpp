@@ -1,6 +1,6 @@
 #include "editor/screen/ScreenTextField.h"
 
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 
 namespace kl24::screen
 {

@@ -1,8 +1,8 @@
-#include "editor/meter/ClippedText.h"
+#include "editor/screen/ClippedText.h"
 
 #include <tuple>
 
-namespace kl24::meter
+namespace kl24::screen
 {
 bool ClippedText::Key::operator< (const Key& other) const noexcept
 {
@@ -10,22 +10,22 @@ bool ClippedText::Key::operator< (const Key& other) const noexcept
            < std::tie (other.fontHeight, other.width, other.height, other.justification, other.text);
 }
 
-void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> box,
                         juce::Justification justification)
 {
     // drawText's own test, so that a text is drawn exactly when drawText would draw it.
-    if (text.isEmpty() || ! g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+    if (text.isEmpty() || ! g.clipRegionIntersects (box.getSmallestIntegerContainer()))
         return;
 
-    Key key { text, font.getHeight(), area.getWidth(), area.getHeight(), justification.getFlags() };
+    Key key { text, font.getHeight(), box.getWidth(), box.getHeight(), justification.getFlags() };
     auto found = layouts.find (key);
     if (found == layouts.end())
     {
         if (layouts.size() >= capacity)
             layouts.clear();
         Layout layout;
-        layout.glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, area.getWidth(), true);
-        layout.glyphs.justifyGlyphs (0, layout.glyphs.getNumGlyphs(), 0.0f, 0.0f, area.getWidth(), area.getHeight(), justification);
+        layout.glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), true);
+        layout.glyphs.justifyGlyphs (0, layout.glyphs.getNumGlyphs(), 0.0f, 0.0f, box.getWidth(), box.getHeight(), justification);
         // A glyph's outline may reach past its advance box; the margin holds any face's overhang.
         const float margin = font.getHeight() * 0.25f + 2.0f;
         for (int i = 0; i < layout.glyphs.getNumGlyphs(); ++i)
@@ -37,8 +37,8 @@ void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::S
     }
     auto& layout = found->second;
 
-    const auto clip = g.getClipBounds().toFloat() - area.getPosition();
-    const auto origin = juce::AffineTransform::translation (area.getX(), area.getY());
+    const auto clip = g.getClipBounds().toFloat() - box.getPosition();
+    const auto origin = juce::AffineTransform::translation (box.getX(), box.getY());
 
     // Glyph by glyph, as the software renderer draws a run of them; the context keeps its font.
     auto& context = g.getInternalContext();
@@ -51,4 +51,4 @@ void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::S
     }
     context.restoreState();
 }
-} // namespace kl24::meter
+} // namespace kl24::screen

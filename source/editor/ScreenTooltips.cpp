@@ -1,10 +1,10 @@
-#include "editor/meter/ScreenTooltips.h"
+#include "editor/ScreenTooltips.h"
 
-#include "editor/Tips.h"
 #include "editor/meter/VuFace.h"
-#include "editor/screen/Geometry.h"
+#include "editor/Tips.h"
+#include "ui/ScreenGeometry.h"
 
-namespace kl24::meter
+namespace kl24
 {
 namespace
 {
@@ -26,13 +26,13 @@ juce::String screenTooltipAt (juce::Point<int> p, int page)
 
     if (page == 0)
     {
-        auto bar = reductionBarArea().getUnion (reductionReadoutArea());
+        auto bar = meter::reductionBarArea().getUnion (meter::reductionReadoutArea());
         bar.setBottom (kl24::screen::data.getBottom());
         if (bar.contains (p))
             return kl24::tips::lookup ("Gain-reduction bar");
-        if (vuFace().face.contains (p.toFloat()))
+        if (meter::vuFace().face.contains (p.toFloat()))
             return kl24::tips::lookup ("VU face");
     }
     return {};
 }
-} // namespace kl24::meter
+} // namespace kl24

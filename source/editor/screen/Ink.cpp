@@ -1,4 +1,4 @@
-#include "editor/screen/Palette.h"
+#include "editor/screen/Ink.h"
 
 namespace kl24::screen
 {

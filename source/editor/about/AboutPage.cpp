@@ -1,10 +1,10 @@
-#include "editor/meter/AboutPage.h"
+#include "editor/about/AboutPage.h"
 
 #include "editor/screen/FitText.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
-namespace kl24::meter
+namespace kl24::about
 {
 namespace
 {
@@ -47,7 +47,7 @@ juce::String homeRelative (const juce::File& folder)
 }
 } // namespace
 
-juce::StringArray aboutLines (const juce::File& presetFolder)
+juce::StringArray aboutLines (const juce::File& presetFolder, const juce::String& manual)
 {
    #ifdef KL24_BUILD_COMMIT
     const juce::String build = juce::String ("BUILD ") + KL24_BUILD_COMMIT + "  " + buildDate();
@@ -57,10 +57,10 @@ juce::StringArray aboutLines (const juce::File& presetFolder)
     return { "VERSION " + juce::String (JucePlugin_VersionString) + "   " + build,
              formats() + "   LICENCE GNU AGPL-3.0",
              "PRESETS  " + homeRelative (presetFolder),
-             "MANUAL   tolvane.audio/plugins/kl-24/manual" };
+             "MANUAL   " + (manual.isEmpty() ? juce::String ("tolvane.audio/plugins/kl-24/manual") : manual) };
 }
 
-void paintAboutPage (juce::Graphics& g, const ScreenText& text, const juce::StringArray& lines)
+void paintAboutPage (juce::Graphics& g, const screen::ScreenText& text, const juce::StringArray& lines)
 {
     const auto d = kl24::screen::data.toFloat();
     text.title (g, "ABOUT");
@@ -78,4 +78,4 @@ void paintAboutPage (juce::Graphics& g, const ScreenText& text, const juce::Stri
         y += linePitch;
     }
 }
-} // namespace kl24::meter
+} // namespace kl24::about

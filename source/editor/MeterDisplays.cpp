@@ -1,26 +1,29 @@
-#include "editor/meter/MeterDisplays.h"
+#include "editor/MeterDisplays.h"
 
 #include "PluginProcessor.h"
 
-#include "editor/meter/AboutPage.h"
+#include "editor/about/AboutPage.h"
 #include "editor/meter/MeterPage.h"
-#include "editor/meter/ScreenTooltips.h"
-#include "editor/meter/SidechainPage.h"
 #include "editor/meter/VuReferenceMenu.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "editor/screen/ScreenChoice.h"
+#include "editor/ScreenTooltips.h"
+#include "editor/sidechain/SidechainPage.h"
 #include "ui/RackMenu.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
-namespace kl24::meter
+namespace kl24
 {
+using namespace kl24::meter;
+using sidechain::SidechainPageState;
+
 MeterDisplays::MeterDisplays (KL24Processor& p, juce::Component& e, PageSource page)
     : editor (e), currentPage (page ? std::move (page) : PageSource ([] { return 0; })), taps (p),
       vuMeter (p, e), reduction (p, e), peaks (p, e), key (p)
 {
 }
 
-void MeterDisplays::setFontSource (ScreenText::FontSource font) { text = ScreenText (std::move (font)); }
+void MeterDisplays::setFontSource (screen::ScreenText::FontSource font) { text = screen::ScreenText (std::move (font)); }
 
 bool MeterDisplays::onMeterPage() const { return currentPage() == 0; }
 
@@ -78,10 +81,10 @@ void MeterDisplays::paintScreenMoving (juce::Graphics& g, int page) const
             paintMeterLive (g, text, { vuMeter.needleAngle(), reduction.shown(), vuReferenceInk() });
             break;
         case 2:
-            paintSidechainPage (g, text, sidechainPageState());
+            sidechain::paintSidechainPage (g, text, sidechainPageState());
             break;
         case 5:
-            paintAboutPage (g, text, aboutLines (KL24Processor::userPresetFolder()));
+            about::paintAboutPage (g, text, about::aboutLines (KL24Processor::userPresetFolder(), manualShown));
             break;
         default:
             break;
@@ -96,7 +99,7 @@ juce::Rectangle<float> MeterDisplays::vuReferenceInk() const
     return vuReferenceChoice->inkArea().translated ((float) vuReferenceChoice->getX(), (float) vuReferenceChoice->getY()).expanded (1.0f);
 }
 
-juce::String MeterDisplays::screenTooltipAt (juce::Point<int> point, int page) const { return kl24::meter::screenTooltipAt (point, page); }
+juce::String MeterDisplays::screenTooltipAt (juce::Point<int> point, int page) const { return kl24::screenTooltipAt (point, page); }
 
 void MeterDisplays::chooseVuReference (float reference)
 {
@@ -131,4 +134,4 @@ void MeterDisplays::vuReferenceChosen (int result)
     if (showMessage)
         showMessage ("VU REFERENCE   " + vuReferenceText (vuMeter.appliedReference()));
 }
-} // namespace kl24::meter
+} // namespace kl24

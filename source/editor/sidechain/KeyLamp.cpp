@@ -1,8 +1,8 @@
-#include "editor/meter/KeyLamp.h"
+#include "editor/sidechain/KeyLamp.h"
 
 #include <cmath>
 
-namespace kl24::meter
+namespace kl24::sidechain
 {
 void KeyLamp::update (double frameSeconds)
 {
@@ -21,4 +21,4 @@ void KeyLamp::update (double frameSeconds)
     else if (std::isfinite (frameSeconds) && frameSeconds > 0.0)
         brightness *= static_cast<float> (std::exp (frameSeconds / -decaySeconds));
 }
-} // namespace kl24::meter
+} // namespace kl24::sidechain

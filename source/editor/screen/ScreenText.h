@@ -1,13 +1,13 @@
 #pragma once
 
-#include "editor/meter/ClippedText.h"
+#include "editor/screen/ClippedText.h"
 
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
 #include <memory>
 
-namespace kl24::meter
+namespace kl24::screen
 {
 /** How every text is placed on the screen: in a rectangle, in the utility face, skipped when it lies
     outside the clip region before any font is built. */
@@ -23,7 +23,7 @@ public:
     explicit ScreenText (FontSource font);
 
     /** Draws a text in a rectangle at a size (the face is 1.15 times that), truncated with an ellipsis. */
-    void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float size,
+    void draw (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, float size,
                juce::Colour colour, juce::Justification justification) const;
 
     /** Splits a text between words into lines no wider than the width at a size (the face is 1.15
@@ -31,7 +31,7 @@ public:
     juce::StringArray wrap (const juce::String& text, float width, float size) const;
 
     /** Draws a text wrapped into lines, left-aligned, the block centred vertically in the area. */
-    void drawLines (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area, float size,
+    void drawLines (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> box, float size,
                     juce::Colour colour) const;
 
     /** Draws a page title at the top left of the content area. Its box spans the content area
@@ -45,7 +45,7 @@ public:
     juce::Font titleFont() const { return fontSource (12.5f); }
 
     /** Whether a text in that rectangle would be drawn under the current clip. */
-    static bool visible (const juce::Graphics& g, juce::Rectangle<float> area);
+    static bool visible (const juce::Graphics& g, juce::Rectangle<float> box);
 
     /** The utility face at a height. */
     juce::Font font (float height) const { return fontSource (height); }
@@ -54,4 +54,4 @@ private:
     FontSource fontSource;
     std::shared_ptr<ClippedText> layouts = std::make_shared<ClippedText>(); // kept layouts, shared by copies
 };
-} // namespace kl24::meter
+} // namespace kl24::screen

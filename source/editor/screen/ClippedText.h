@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-namespace kl24::meter
+namespace kl24::screen
 {
 /** Lines of text laid out as `juce::Graphics::drawText` lays them out, kept between paints, and drawn
     only where their glyphs meet the clip: the same pixels, without a glyph-cache look-up (and its font
@@ -13,8 +13,8 @@ namespace kl24::meter
 class ClippedText
 {
 public:
-    /** Draws as `g.setFont (font); g.drawText (text, area, justification, true)` would. */
-    void draw (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+    /** Draws as `g.setFont (font); g.drawText (text, box, justification, true)` would. */
+    void draw (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> box,
                juce::Justification justification);
 
     /** The number of layouts kept. */
@@ -43,4 +43,4 @@ private:
 
     std::map<Key, Layout> layouts;
 };
-} // namespace kl24::meter
+} // namespace kl24::screen

@@ -2,7 +2,7 @@
 
 #include "editor/meter/MeterTaps.h"
 
-namespace kl24::meter
+namespace kl24::sidechain
 {
 /** The SIDECHAIN page's key level and its lamp, which lights while the key is above the threshold. */
 class KeyLamp
@@ -27,8 +27,8 @@ public:
     float lamp() const noexcept { return brightness; }
 
 private:
-    MeterTaps taps;
+    meter::MeterTaps taps;
     float keyLevel = silent;
     float brightness = 0.0f;
 };
-} // namespace kl24::meter
+} // namespace kl24::sidechain

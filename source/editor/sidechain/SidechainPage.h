@@ -1,11 +1,11 @@
 #pragma once
 
-#include "editor/meter/ScreenText.h"
+#include "editor/screen/ScreenText.h"
 
 #include <array>
 #include <functional>
 
-namespace kl24::meter
+namespace kl24::sidechain
 {
 /** What the SIDECHAIN page shows at one moment. */
 struct SidechainPageState
@@ -21,7 +21,7 @@ struct SidechainPageState
 };
 
 /** Draws the SIDECHAIN page: key lamp, source and key lines, the gain-reduction history and the status line. */
-void paintSidechainPage (juce::Graphics& g, const ScreenText& text, const SidechainPageState& state);
+void paintSidechainPage (juce::Graphics& g, const screen::ScreenText& text, const SidechainPageState& state);
 
 /** The key line: the key level (or "--" at -90 dB and below) and the gain reduction. */
 juce::String keyLine (float keyLevel, float gainReduction);
@@ -42,4 +42,4 @@ private:
     int seenKeyLineLength = -1;
     int seenSource = -1;
 };
-} // namespace kl24::meter
+} // namespace kl24::sidechain

@@ -1,11 +1,11 @@
 #pragma once
 
 #include "editor/meter/GainReductionMeter.h"
-#include "editor/meter/KeyLamp.h"
 #include "editor/meter/PanelPeakMeters.h"
-#include "editor/meter/ScreenText.h"
-#include "editor/meter/SidechainPage.h"
 #include "editor/meter/VuMeter.h"
+#include "editor/screen/ScreenText.h"
+#include "editor/sidechain/KeyLamp.h"
+#include "editor/sidechain/SidechainPage.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +16,7 @@ namespace kl24::screen
 class ScreenChoice;
 }
 
-namespace kl24::meter
+namespace kl24
 {
 /** Everything the editor shows of the meters: the VU needle, the gain-reduction bar, readout and history,
     the panel peak meters, the key lamp, the VU reference, the METER, SIDECHAIN and about pages' drawing
@@ -34,11 +34,14 @@ public:
     /** Shows a message in the readout line (readout kind 17); set by the editor. */
     std::function<void (const juce::String&)> showMessage;
 
+    /** What the about page says the MANUAL link opens; set by the editor. */
+    juce::String manualShown;
+
     /** The METER page's VU reference choice: shows the reference, and the menu opens under it. Set by the editor. */
     kl24::screen::ScreenChoice* vuReferenceChoice = nullptr;
 
     /** Uses the rack look-and-feel's utility face for every text (the screen's stand-in face until then). */
-    void setFontSource (ScreenText::FontSource font);
+    void setFontSource (screen::ScreenText::FontSource font);
 
     // The repainting steps return the area they asked the editor to repaint (empty for none).
 
@@ -95,30 +98,30 @@ public:
     /** Handles a result of the VU reference menu: item n > 0 applies vuReferences[n - 1] and shows a message. */
     void vuReferenceChosen (int result);
 
-    const VuMeter& vu() const noexcept { return vuMeter; }
-    const GainReductionMeter& gainReduction() const noexcept { return reduction; }
-    const PanelPeakMeters& peakMeters() const noexcept { return peaks; }
-    const KeyLamp& keyLamp() const noexcept { return key; }
-    const ScreenText& screenText() const noexcept { return text; }
+    const meter::VuMeter& vu() const noexcept { return vuMeter; }
+    const meter::GainReductionMeter& gainReduction() const noexcept { return reduction; }
+    const meter::PanelPeakMeters& peakMeters() const noexcept { return peaks; }
+    const sidechain::KeyLamp& keyLamp() const noexcept { return key; }
+    const screen::ScreenText& screenText() const noexcept { return text; }
 
     /** The VU meter's clock, replaceable for a steady time source. */
-    VuMeter::Clock& vuClock() noexcept { return vuMeter.clock; }
+    meter::VuMeter::Clock& vuClock() noexcept { return vuMeter.clock; }
 
 private:
     bool onMeterPage() const;
     juce::Rectangle<float> vuReferenceInk() const;
-    SidechainPageState sidechainPageState() const;
+    sidechain::SidechainPageState sidechainPageState() const;
 
     juce::Component& editor;
     PageSource currentPage;
-    MeterTaps taps;
-    ScreenText text;
-    VuMeter vuMeter;
-    GainReductionMeter reduction;
-    PanelPeakMeters peaks;
-    KeyLamp key;
-    SidechainPicture sidechainPicture;
+    meter::MeterTaps taps;
+    screen::ScreenText text;
+    meter::VuMeter vuMeter;
+    meter::GainReductionMeter reduction;
+    meter::PanelPeakMeters peaks;
+    sidechain::KeyLamp key;
+    sidechain::SidechainPicture sidechainPicture;
 
     JUCE_DECLARE_NON_COPYABLE (MeterDisplays)
 };
-} // namespace kl24::meter
+} // namespace kl24

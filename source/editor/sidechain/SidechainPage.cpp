@@ -1,9 +1,9 @@
-#include "editor/meter/SidechainPage.h"
+#include "editor/sidechain/SidechainPage.h"
 
 #include "editor/FixedText.h"
-#include "editor/screen/Geometry.h"
-#include "editor/screen/Palette.h"
 #include "ui/MakerColours.h"
+#include "ui/ScreenGeometry.h"
+#include "ui/ScreenPalette.h"
 
 #include <algorithm>
 #include <array>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace kl24::meter
+namespace kl24::sidechain
 {
 namespace
 {
@@ -36,7 +36,7 @@ void paintLamp (juce::Graphics& g, juce::Rectangle<float> d, const SidechainPage
     g.drawRoundedRectangle (r, 1.0f, 0.8f);
 }
 
-void paintHistory (juce::Graphics& g, const ScreenText& text, juce::Rectangle<float> d, const SidechainPageState& state)
+void paintHistory (juce::Graphics& g, const screen::ScreenText& text, juce::Rectangle<float> d, const SidechainPageState& state)
 {
     const float top = d.getY() + 46.0f;
     g.setColour (inkFaint);
@@ -120,7 +120,7 @@ juce::RectangleList<int> SidechainPicture::changed (const SidechainPageState& st
     return parts;
 }
 
-void paintSidechainPage (juce::Graphics& g, const ScreenText& text, const SidechainPageState& state)
+void paintSidechainPage (juce::Graphics& g, const screen::ScreenText& text, const SidechainPageState& state)
 {
     const auto d = kl24::screen::data.toFloat();
     text.title (g, "SIDECHAIN");
@@ -142,4 +142,4 @@ void paintSidechainPage (juce::Graphics& g, const ScreenText& text, const Sidech
     text.draw (g, status, { d.getX(), d.getBottom() - 14.0f, d.getWidth(), 12.0f }, 8.5f, inkSoft,
                juce::Justification::centredLeft);
 }
-} // namespace kl24::meter
+} // namespace kl24::sidechain
