@@ -63,7 +63,8 @@ juce::int64 framesPresentInFile (const juce::File& file, int numChannels, int bi
     return std::max<juce::int64> (0, in.getTotalLength() - start) / bytesPerFrame;
 }
 
-InputAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& file, const juce::String& what)
+FileSource::FileSource (juce::AudioFormatManager& formats, const juce::File& source, const juce::String& whatItIs)
+    : file (source), what (whatItIs)
 {
     const auto name = file.getFullPathName();
     if (file.isDirectory())
@@ -71,37 +72,75 @@ InputAudio readAudioFile (juce::AudioFormatManager& formats, const juce::File& f
     if (! file.existsAsFile())
         throw RenderFailure { what + " " + name + " does not exist." };
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    reader.reset (formats.createReaderFor (file));
     if (reader == nullptr)
         throw RenderFailure { what + " " + name + " is not an audio file that can be read." };
     if (reader->numChannels < 1 || reader->numChannels > 2)
         throw RenderFailure { what + " " + name + " has " + juce::String (reader->numChannels)
                               + " channels; mono and stereo files can be rendered." };
 
-    InputAudio audio;
-    audio.sampleRate = reader->sampleRate;
-    auto length = reader->lengthInSamples;
+    channels = static_cast<int> (reader->numChannels);
+    sampleRate = reader->sampleRate;
+    length = reader->lengthInSamples;
 
     // A header may promise more than a cut-off file holds: render what is there, say what is missing.
-    const auto present = framesPresentInFile (file, static_cast<int> (reader->numChannels), static_cast<int> (reader->bitsPerSample));
+    const auto present = framesPresentInFile (file, channels, static_cast<int> (reader->bitsPerSample));
     if (present >= 0 && present < length)
     {
         if (present == 0)
             throw RenderFailure { what + " " + name + " is damaged: its header announces " + describe (length, reader->sampleRate)
                                   + " but the file ends before the first frame." };
-        audio.warning = what + " " + name + " is damaged: its header announces " + describe (length, reader->sampleRate)
-                        + " but the file holds only " + describe (present, reader->sampleRate) + "; rendering those.";
+        warning = what + " " + name + " is damaged: its header announces " + describe (length, reader->sampleRate)
+                  + " but the file holds only " + describe (present, reader->sampleRate) + "; rendering those.";
         length = present;
     }
 
     if (length <= 0)
         throw RenderFailure { what + " " + name + " is empty." };
-    if (length > std::numeric_limits<int>::max() - 65536)
-        throw RenderFailure { what + " " + name + " is too long to render at once." };
+    chunk.setSize (channels, chunkFrames);
+}
 
-    audio.samples.setSize (static_cast<int> (reader->numChannels), static_cast<int> (length));
-    if (! reader->read (&audio.samples, 0, audio.samples.getNumSamples(), 0, true, true))
-        throw RenderFailure { what + " " + name + " could not be read to its end." };
-    return audio;
+void FileSource::readNext (juce::AudioBuffer<float>& buffer, int firstChannel, int numSamples)
+{
+    int done = 0;
+    while (done < numSamples)
+    {
+        if (chunkPosition == chunkFill)
+        {
+            chunkStart += chunkFill;
+            chunkPosition = 0;
+            chunkFill = static_cast<int> (std::min<juce::int64> (chunkFrames, length - chunkStart));
+            if (chunkFill <= 0)
+            {
+                chunkFill = 0;
+                for (int c = 0; c < channels; ++c)
+                    buffer.clear (firstChannel + c, done, numSamples - done);
+                return;
+            }
+            if (! reader->read (&chunk, 0, chunkFill, chunkStart, true, true))
+                throw RenderFailure { what + " " + file.getFullPathName() + " could not be read to its end." };
+        }
+        const int n = std::min (numSamples - done, chunkFill - chunkPosition);
+        for (int c = 0; c < channels; ++c)
+            buffer.copyFrom (firstChannel + c, done, chunk, c, chunkPosition, n);
+        chunkPosition += n;
+        done += n;
+    }
+}
+
+GeneratedSource::GeneratedSource (double rate, double seconds) : signal (rate)
+{
+    channels = 2;
+    sampleRate = rate;
+    length = juce::jmax<juce::int64> (1, static_cast<juce::int64> (rate * seconds));
+}
+
+void GeneratedSource::readNext (juce::AudioBuffer<float>& buffer, int firstChannel, int numSamples)
+{
+    const int n = static_cast<int> (juce::jlimit<juce::int64> (0, numSamples, length - position));
+    signal.generate (buffer, firstChannel, 0, n);
+    for (int c = 0; c < channels; ++c)
+        buffer.clear (firstChannel + c, n, numSamples - n);
+    position += n;
 }
 } // namespace kl24::render

@@ -1,8 +1,8 @@
 #include "RenderJob.h"
 
 #include "AudioInput.h"
-#include "DefaultSignal.h"
 #include "GainPlot.h"
+#include "OutputFile.h"
 #include "PluginProcessor.h"
 #include "ValueText.h"
 #include "dynamics/ParseDecimal.h"
@@ -145,26 +145,6 @@ namespace
             throw RenderFailure { error };
     }
 
-    void writeWav (const juce::AudioBuffer<float>& audio, double sampleRate, const juce::File& file)
-    {
-        const auto failed = RenderFailure { "Could not write " + file.getFullPathName() + "." };
-        juce::TemporaryFile temporary (file);
-        {
-            juce::WavAudioFormat wav;
-            auto stream = std::make_unique<juce::FileOutputStream> (temporary.getFile());
-            if (! stream->openedOk())
-                throw failed;
-            std::unique_ptr<juce::AudioFormatWriter> writer (
-                wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (audio.getNumChannels()), 32, {}, 0));
-            if (writer == nullptr)
-                throw failed;
-            stream.release();
-            if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
-                throw failed;
-        }
-        if (! temporary.overwriteTargetFileWithTemporary())
-            throw RenderFailure { "Could not move the rendered file into place at " + file.getFullPathName() + "." };
-    }
 } // namespace
 
 RenderSummary renderFile (const RenderOptions& options, const juce::File& input, const juce::File& output,
@@ -175,39 +155,37 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
     RenderSummary summary;
 
     // Check every input before anything is written.
-    juce::AudioBuffer<float> audio;
-    double sampleRate = options.sampleRate > 0.0 ? options.sampleRate : 48000.0;
+    std::unique_ptr<AudioSource> source;
     if (input != juce::File())
     {
-        auto read = readAudioFile (formats, input, "The input");
-        if (options.sampleRate > 0.0 && std::abs (options.sampleRate - read.sampleRate) > 0.5)
+        auto file = std::make_unique<FileSource> (formats, input, "The input");
+        if (options.sampleRate > 0.0 && std::abs (options.sampleRate - file->getSampleRate()) > 0.5)
             throw RenderFailure { "--rate only applies to the generated signal; the input is at "
-                                  + juce::String (read.sampleRate) + " Hz." };
-        sampleRate = read.sampleRate;
-        audio = std::move (read.samples);
-        summary.warning = read.warning;
+                                  + juce::String (file->getSampleRate()) + " Hz." };
+        summary.warning = file->getWarning();
+        source = std::move (file);
     }
     else
     {
-        audio = makeDefaultSignal (sampleRate, options.seconds);
+        source = std::make_unique<GeneratedSource> (options.sampleRate > 0.0 ? options.sampleRate : 48000.0, options.seconds);
     }
+    const double sampleRate = source->getSampleRate();
 
-    juce::AudioBuffer<float> key;
+    std::unique_ptr<FileSource> key;
     if (options.sidechain != juce::File())
     {
-        auto read = readAudioFile (formats, options.sidechain, "The sidechain file");
-        if (std::abs (read.sampleRate - sampleRate) > 0.5)
-            throw RenderFailure { "The sidechain file is at " + juce::String (read.sampleRate) + " Hz but the input is at "
+        key = std::make_unique<FileSource> (formats, options.sidechain, "The sidechain file");
+        if (std::abs (key->getSampleRate() - sampleRate) > 0.5)
+            throw RenderFailure { "The sidechain file is at " + juce::String (key->getSampleRate()) + " Hz but the input is at "
                                   + juce::String (sampleRate) + " Hz." };
-        key = std::move (read.samples);
-        if (read.warning.isNotEmpty())
-            summary.warning << (summary.warning.isEmpty() ? "" : " ") << read.warning;
+        if (key->getWarning().isNotEmpty())
+            summary.warning << (summary.warning.isEmpty() ? "" : " ") << key->getWarning();
     }
 
     if (output != juce::File())
     {
-        for (const auto& source : { input, options.sidechain, options.state, options.presetFile })
-            if (source != juce::File() && output == source)
+        for (const auto& other : { input, options.sidechain, options.state, options.presetFile })
+            if (other != juce::File() && output == other)
                 throw RenderFailure { "The output would overwrite an input file: " + output.getFullPathName() + "." };
         if (! output.getParentDirectory().isDirectory())
             throw RenderFailure { "The output folder " + output.getParentDirectory().getFullPathName() + " does not exist." };
@@ -215,55 +193,53 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
             throw RenderFailure { "The output " + output.getFullPathName() + " is a folder." };
     }
 
-    const int channels = audio.getNumChannels();
-    const int keyChannels = key.getNumChannels();
+    const int channels = source->getNumChannels();
+    const int keyChannels = key != nullptr ? key->getNumChannels() : 0;
     SetUpProcessor holder;
     setUp (holder, options, channels, keyChannels);
     auto& processor = *holder.processor;
 
     const int latency = processor.getLatencySamples();
-    const int length = audio.getNumSamples();
-    const int total = length + latency;
+    const juce::int64 length = source->getLength();
+    const juce::int64 total = length + latency;
     processor.setRateAndBufferSizeDetails (sampleRate, options.blockSize);
     processor.prepareToPlay (sampleRate, options.blockSize);
 
-    juce::AudioBuffer<float> rendered (channels, length);
+    std::unique_ptr<OutputFile> written;
+    if (output != juce::File())
+        written = std::make_unique<OutputFile> (output, sampleRate, channels);
+
     juce::AudioBuffer<float> block (channels + keyChannels, options.blockSize);
     juce::MidiBuffer midi;
     Levels in, out;
-    GainTrace trace;
-    trace.secondsPerPoint = options.blockSize / sampleRate;
+    GainTrace trace (length, sampleRate);
     double grSum = 0.0, grMax = 0.0;
-    int grBlocks = 0;
+    juce::int64 grBlocks = 0;
+    int lastPercent = -1;
 
-    for (int start = 0; start < total; start += options.blockSize)
+    for (juce::int64 start = 0; start < total; start += options.blockSize)
     {
-        const int n = std::min (options.blockSize, total - start);
+        const int n = static_cast<int> (std::min<juce::int64> (options.blockSize, total - start));
         block.setSize (channels + keyChannels, n, false, false, true);
         block.clear();
-        const int available = juce::jlimit (0, n, length - start);
-        for (int c = 0; c < channels; ++c)
-            if (available > 0)
-                block.copyFrom (c, 0, audio, c, start, available);
-        for (int c = 0; c < keyChannels; ++c)
-        {
-            const int keyAvailable = juce::jlimit (0, n, key.getNumSamples() - start);
-            if (keyAvailable > 0)
-                block.copyFrom (channels + c, 0, key, c, start, keyAvailable);
-        }
+        const int available = static_cast<int> (juce::jlimit<juce::int64> (0, n, length - start));
+        source->readNext (block, 0, n);
+        if (key != nullptr)
+            key->readNext (block, channels, n);
 
         Levels blockIn, blockOut;
         blockIn.add (block, channels, 0, available);
         processor.processBlock (block, midi);
 
         // The first `latency` samples are the processor's delay; the file stays aligned with the input.
-        const int from = std::max (0, latency - start);
-        const int to = std::min (n, length + latency - start);
-        for (int i = from; i < to; ++i)
-            for (int c = 0; c < channels; ++c)
-                rendered.setSample (c, start + i - latency, block.getSample (c, i));
+        const int from = static_cast<int> (std::max<juce::int64> (0, latency - start));
+        const int to = static_cast<int> (std::min<juce::int64> (n, length + latency - start));
         if (to > from)
+        {
             blockOut.add (block, channels, from, to - from);
+            if (written != nullptr)
+                written->write (block, from, to - from);
+        }
 
         in.add (blockIn);
         out.add (blockOut);
@@ -273,17 +249,19 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
         grSum += gr;
         ++grBlocks;
         if (available > 0)
+            trace.add (start, static_cast<float> (gr), static_cast<float> (blockIn.peakDb()), static_cast<float> (blockOut.peakDb()));
+
+        // Progress is told in whole percent: a long file has millions of blocks.
+        const auto percent = static_cast<int> ((start + n) * 100 / total);
+        if (progress && (percent != lastPercent || start + n == total))
         {
-            trace.gainReductionDb.push_back (static_cast<float> (gr));
-            trace.inputPeakDb.push_back (static_cast<float> (blockIn.peakDb()));
-            trace.outputPeakDb.push_back (static_cast<float> (blockOut.peakDb()));
+            lastPercent = percent;
+            progress (static_cast<double> (start + n) / static_cast<double> (total));
         }
-        if (progress)
-            progress (static_cast<double> (start + n) / total);
     }
 
-    if (output != juce::File())
-        writeWav (rendered, sampleRate, output);
+    if (written != nullptr)
+        written->finish();
 
     juce::String error;
     if (grPlot != juce::File() && ! writeGainPlot (trace, grPlot, error))
@@ -299,7 +277,7 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
     summary.outputPeakDb = out.peakDb();
     summary.outputRmsDb = out.rmsDb();
     summary.maxReductionDb = grMax;
-    summary.meanReductionDb = grBlocks > 0 ? grSum / grBlocks : 0.0;
+    summary.meanReductionDb = grBlocks > 0 ? grSum / static_cast<double> (grBlocks) : 0.0;
     summary.latency = latency;
     return summary;
 }

@@ -12,7 +12,7 @@ struct RenderSummary
     juce::String source;    // the input's file name, or "generated loop"
     int channels = 0;
     double sampleRate = 0.0;
-    int length = 0;         // frames rendered
+    juce::int64 length = 0; // frames rendered
     int blockSize = 0;
     double inputPeakDb = 0.0, inputRmsDb = 0.0;
     double outputPeakDb = 0.0, outputRmsDb = 0.0;
