@@ -1,4 +1,6 @@
 // Runs the built kl24-render as a user would, on files made here.
+#include "PluginProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -372,6 +374,115 @@ TEST_F (RenderTool, RenderingIntoAFolderNeverWritesOverAnInput)
             EXPECT_TRUE (result.output.contains (message)) << result.output;
         EXPECT_EQ (take.loadFileAsString() + other.loadFileAsString() + twin.loadFileAsString(), before) << "inputs are never touched";
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0);
+    }
+}
+// The tool reads, processes and writes a chunk at a time; the file it writes must be what a plain
+// processor gives for the whole signal held in memory, processed in the same blocks.
+juce::AudioBuffer<float> renderWhole (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                      const juce::String& preset, const std::vector<std::pair<juce::String, float>>& settings)
+{
+    KL24Processor processor;
+    const int channels = input.getNumChannels();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+    layout.inputBuses.add (juce::AudioChannelSet::disabled());
+    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+    EXPECT_TRUE (processor.setBusesLayout (layout));
+    juce::String error;
+    if (preset.isNotEmpty())
+    {
+        EXPECT_TRUE (processor.loadPresetNamed (preset, error, nullptr)) << error;
+    }
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const int latency = processor.getLatencySamples();
+    const int length = input.getNumSamples();
+    juce::AudioBuffer<float> padded (channels, length + latency);
+    padded.clear();
+    for (int c = 0; c < channels; ++c)
+        padded.copyFrom (c, 0, input, c, 0, length);
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < padded.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, padded.getNumSamples() - start);
+        juce::AudioBuffer<float> block (padded.getArrayOfWritePointers(), channels, start, n);
+        processor.processBlock (block, midi);
+    }
+    juce::AudioBuffer<float> result (channels, length);
+    for (int c = 0; c < channels; ++c)
+        result.copyFrom (c, 0, padded, c, latency, length);
+    return result;
+}
+
+TEST_F (RenderTool, AStreamedRenderEqualsTheWholeSignalProcessedAtOnce)
+{
+    struct Case
+    {
+        int channels;
+        int blockSize;
+        const char* preset;
+        std::vector<std::pair<juce::String, float>> settings;
+    };
+    const Case cases[] = {
+        { 2, 512, "Drums/Bus Glue", { { "drive", 60.0f } } },
+        { 2, 4096, "Drums/Bus Glue", { { "drive", 35.0f } } },
+        { 1, 333, "", { { "threshold", -30.0f }, { "ratio", 6.0f } } },
+    };
+    const double rate = 48000.0;
+    const int length = 5 * 48000 + 77; // many read chunks, none of them whole at the end
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " channels, blocks of " + juce::String (c.blockSize) + ", preset " + c.preset);
+        juce::AudioBuffer<float> signal (c.channels, length);
+        juce::Random random (38);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const double t = i / rate;
+                const double swell = 0.5 + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.3 * t);
+                signal.setSample (ch, i, static_cast<float> (swell * (0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * (80.0 + 40.0 * ch) * t)
+                                                                     + 0.2 * (random.nextFloat() * 2.0f - 1.0f))));
+            }
+        const auto input = folder.getChildFile ("long.wav");
+        input.deleteFile();
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (input);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned) c.channels, 32, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            writer->writeFromAudioSampleBuffer (signal, 0, length);
+        }
+
+        const auto output = folder.getChildFile ("streamed.wav");
+        juce::StringArray arguments { input.getFullPathName(), "-o", output.getFullPathName(), "--block", juce::String (c.blockSize) };
+        if (juce::String (c.preset).isNotEmpty())
+            arguments.addArray ({ "--preset", c.preset });
+        for (const auto& [id, value] : c.settings)
+            arguments.addArray ({ "--set", id + "=" + juce::String (value) });
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto expected = renderWhole (signal, rate, c.blockSize, c.preset, c.settings);
+        auto reader = read (output);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, length);
+        juce::AudioBuffer<float> streamed (c.channels, length);
+        reader->read (&streamed, 0, length, 0, true, true);
+        int differing = 0;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                differing += juce::exactlyEqual (streamed.getSample (ch, i), expected.getSample (ch, i)) ? 0 : 1;
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (expected.getMagnitude (0, length), 0.1f);
+        EXPECT_FALSE (output.hasIdenticalContentTo (input)) << "the settings change the sound";
     }
 }
 } // namespace
