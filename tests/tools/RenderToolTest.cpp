@@ -193,6 +193,84 @@ TEST_F (RenderTool, BadInputEndsWithOneMessageAndWritesNothing)
     }
 }
 
+// A value the plug-in cannot take is refused like an unreadable one, never brought into range.
+TEST_F (RenderTool, ValuesOutsideTheirRangeAreRefusedByNameValueAndRange)
+{
+    const auto input = writeWav ("in.wav", 48000.0, 2, 4800);
+    const auto output = folder.getChildFile ("out.wav");
+    struct Case
+    {
+        const char* setting;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "threshold=-999", "The value -999 for threshold is outside its range, from -60.0 dB to 0.0 dB." },
+        { "threshold=1 dB", "The value 1 dB for threshold is outside its range, from -60.0 dB to 0.0 dB." },
+        { "ratio=0.5", "The value 0.5 for ratio is outside its range, from 1.00:1 to 20.0:1." },
+        { "mix=150", "The value 150 for mix is outside its range, from 0.0 % to 100.0 %." },
+        { "mix=-1%", "The value -1% for mix is outside its range" },
+        { "attack=0", "The value 0 for attack is outside its range, from 0.10 ms to 100.0 ms." },
+        { "release=5 s", "Cannot read \"5 s\" as a value of release (from 10 ms to 2000 ms)." },
+        { "link=101", "The value 101 for link is outside its range, from 0.0 % to 100.0 %." },
+        { "ratio=banana", "Cannot read \"banana\" as a value of ratio" },
+        { "threshold=nan", "Cannot read \"nan\" as a value of threshold" },
+        { "sidechainSource=2", "Cannot read \"2\" as a value of sidechainSource (Internal, External)." },
+        { "safetyClip=maybe", "Cannot read \"maybe\" as on or off for safetyClip." },
+        { "loudness=3", "Unknown parameter \"loudness\"" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        const auto result = run ({ input.getFullPathName(), "-o", output.getFullPathName(), "--set", c.setting });
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("kl24-render: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_FALSE (output.exists());
+    }
+}
+
+TEST_F (RenderTool, TheReportListsEverySettingThatDiffersFromTheDefaultAsThePlugInShowsIt)
+{
+    const auto input = writeWav ("in.wav", 48000.0, 2, 4800);
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* settings;
+        const char* note;
+    };
+    const Case cases[] = {
+        { {}, "settings all at their defaults", nullptr },
+        { { "--set", "threshold=-18.5", "--set", "ratio=4:1", "--set", "safetyClip=on" }, "settings threshold -18.5 dB, safetyClip On", nullptr },
+        { { "--set", "mix=50%" }, "settings mix 50.0 %", nullptr },
+        { { "--set", "mix=50" }, "settings mix 50.0 %", nullptr },
+        { { "--set", "mix=0.5" }, "settings mix 0.5 %", "mix=0.5 is read as 0.5 % (percent, not a fraction); write mix=50 for 50 %." },
+        { { "--preset", "Drums/Bus Glue", "--set", "drive=60" },
+          "settings threshold -20.0 dB, ratio 2.0:1, attack 30.0 ms, release 200 ms, makeup 2.0 dB, sidechainHPF 60 Hz, drive 60.0 %, "
+          "contour Smooth 30 %, air 10.0 %, warmth 20.0 %, adaptiveRecovery On",
+          nullptr },
+        { { "--set", "sidechainSlope=12 dB/oct", "--set", "contour=tight 20" }, "settings contour Tight 20 %, sidechainSlope 12 dB/oct", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        auto arguments = c.arguments;
+        arguments.insert (0, input.getFullPathName());
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains (juce::String (c.settings) + "\n")) << result.output;
+        if (c.note != nullptr)
+            EXPECT_TRUE (result.output.contains (juce::String ("kl24-render: note: ") + c.note)) << result.output;
+        else
+            EXPECT_FALSE (result.output.contains ("note:")) << result.output;
+    }
+
+    // "50%" and "50" are one value.
+    const auto withSign = folder.getChildFile ("sign.wav"), without = folder.getChildFile ("plain.wav");
+    ASSERT_EQ (run ({ input.getFullPathName(), "-o", withSign.getFullPathName(), "--set", "mix=50%", "--set", "threshold=-30" }).exitCode, 0);
+    ASSERT_EQ (run ({ input.getFullPathName(), "-o", without.getFullPathName(), "--set", "mix=50", "--set", "threshold=-30" }).exitCode, 0);
+    EXPECT_TRUE (withSign.hasIdenticalContentTo (without));
+}
+
 // A header that promises more than the file holds, as a cut-off download or a full disk leaves it.
 class DamagedFiles : public RenderTool
 {

@@ -10,6 +10,7 @@ namespace kl24::render
 struct RenderFailure
 {
     juce::String message;
+    int exitCode = 1; // 2 for a command line that asks for something impossible
 };
 
 /** Frames of sample data really present in a WAV or AIFF file, counted from its data chunk's start

@@ -14,7 +14,12 @@ using namespace kl24::render;
 
 namespace
 {
-int renderOne (const RenderOptions& options)
+juce::String settingsLine (const SettingsCheck& check)
+{
+    return "settings " + (check.changed.isEmpty() ? juce::String ("all at their defaults") : check.changed.joinIntoString (", "));
+}
+
+int renderOne (const RenderOptions& options, const SettingsCheck& check)
 {
     const auto input = options.inputs.isEmpty() ? juce::File() : options.inputs.getFirst();
     auto bar = std::make_unique<BarProgress>();
@@ -26,12 +31,15 @@ int renderOne (const RenderOptions& options)
     const bool wrote = options.output != juce::File();
     std::printf ("%s: %d channel%s, %.0f Hz, %.2f s, blocks of %d\n", summary.source.toRawUTF8(), summary.channels,
                  summary.channels > 1 ? "s" : "", summary.sampleRate, summary.length / summary.sampleRate, summary.blockSize);
+    std::printf ("%s\n", settingsLine (check).toRawUTF8());
     std::printf ("input    peak %7.2f dBFS   rms %7.2f dBFS\n", summary.inputPeakDb, summary.inputRmsDb);
     std::printf ("output   peak %7.2f dBFS   rms %7.2f dBFS\n", summary.outputPeakDb, summary.outputRmsDb);
     std::printf ("gain reduction   max %5.2f dB   mean %5.2f dB\n", summary.maxReductionDb, summary.meanReductionDb);
     std::printf ("latency %d samples%s\n", summary.latency, wrote ? " (removed from the output file)" : "");
     if (wrote)
         std::printf ("wrote %s\n", options.output.getFullPathName().toRawUTF8());
+    if (options.saveState != juce::File())
+        std::printf ("saved the state to %s\n", options.saveState.getFullPathName().toRawUTF8());
     return 0;
 }
 } // namespace
@@ -63,16 +71,21 @@ int main (int argc, char** argv)
         return 0;
     }
 
-    if (isBatch (options))
-        return renderBatch (options);
-
     try
     {
-        return renderOne (options);
+        const auto check = checkSettings (options);
+        for (const auto& note : check.notes)
+            std::fprintf (stderr, "kl24-render: note: %s\n", note.toRawUTF8());
+        if (isBatch (options))
+        {
+            std::printf ("%s\n", settingsLine (check).toRawUTF8());
+            return renderBatch (options);
+        }
+        return renderOne (options, check);
     }
     catch (const RenderFailure& failure)
     {
         std::cerr << "kl24-render: " << failure.message << "\n";
-        return 1;
+        return failure.exitCode;
     }
 }

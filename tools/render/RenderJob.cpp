@@ -5,8 +5,10 @@
 #include "OutputFile.h"
 #include "PluginProcessor.h"
 #include "ValueText.h"
+#include "presets/PresetCatalogue.h"
 #include "dynamics/ParseDecimal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <mutex>
@@ -78,21 +80,31 @@ namespace
         return nullptr;
     }
 
+    juce::String rangeText (const kl24::ParameterSpec& spec)
+    {
+        return "from " + kl24::formatValue (spec, spec.minimum) + " to " + kl24::formatValue (spec, spec.maximum);
+    }
+
     // A setting is read as the user would type it into the plug-in: in the parameter's own units,
     // with or without the unit, or as a switch or choice name.
     void applySetting (KL24Processor& processor, const juce::String& id, const juce::String& text)
     {
         auto* parameter = processor.parameters.getParameter (id);
         if (parameter == nullptr)
-            throw RenderFailure { "Unknown parameter \"" + id + "\"." };
+            throw RenderFailure { "Unknown parameter \"" + id + "\" in --set " + id + "=" + text
+                                  + ". The identifiers are listed by kl24-render --help.", 2 };
 
         float normalised = 0.0f;
         if (const auto* spec = specFor (id))
         {
             double value = 0.0;
-            if (! kl24::parseEnteredValue (*spec, text, value))
-                throw RenderFailure { "Cannot read \"" + text + "\" as a value of " + id + "." };
-            normalised = parameter->convertTo0to1 (static_cast<float> (value));
+            if (! kl24::parseEnteredValue (*spec, text, value) || ! std::isfinite (value))
+                throw RenderFailure { "Cannot read \"" + text + "\" as a value of " + id + " (" + rangeText (*spec) + ").", 2 };
+            // Half an interval of slack, so that a value typed as the plug-in shows its bound is taken.
+            const double slack = 0.5 * spec->interval;
+            if (value < spec->minimum - slack || value > spec->maximum + slack)
+                throw RenderFailure { "The value " + text + " for " + id + " is outside its range, " + rangeText (*spec) + ".", 2 };
+            normalised = parameter->convertTo0to1 (static_cast<float> (juce::jlimit<double> (spec->minimum, spec->maximum, value)));
         }
         else if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (parameter))
         {
@@ -100,10 +112,11 @@ namespace
             double number = -1.0;
             if (index >= 0)
                 normalised = choice->convertTo0to1 (static_cast<float> (index));
-            else if (tolvane::dynamics::parseDecimal (text.toRawUTF8(), number) && number >= 0.0 && number < choice->choices.size())
+            else if (tolvane::dynamics::parseDecimal (text.toRawUTF8(), number) && number >= 0.0 && number < choice->choices.size()
+                     && juce::exactlyEqual (std::floor (number), number))
                 normalised = choice->convertTo0to1 (static_cast<float> (number));
             else
-                throw RenderFailure { "Cannot read \"" + text + "\" as a value of " + id + " (" + choice->choices.joinIntoString (", ") + ")." };
+                throw RenderFailure { "Cannot read \"" + text + "\" as a value of " + id + " (" + choice->choices.joinIntoString (", ") + ").", 2 };
         }
         else
         {
@@ -113,9 +126,91 @@ namespace
             else if (word == "off" || word == "false" || word == "no" || word == "0")
                 normalised = 0.0f;
             else
-                throw RenderFailure { "Cannot read \"" + text + "\" as on or off for " + id + "." };
+                throw RenderFailure { "Cannot read \"" + text + "\" as on or off for " + id + ".", 2 };
         }
         parameter->setValueNotifyingHost (normalised);
+    }
+
+    int editDistance (const juce::String& a, const juce::String& b)
+    {
+        const auto x = a.toLowerCase(), y = b.toLowerCase();
+        std::vector<int> row (static_cast<size_t> (y.length() + 1));
+        for (size_t j = 0; j < row.size(); ++j)
+            row[j] = static_cast<int> (j);
+        for (int i = 1; i <= x.length(); ++i)
+        {
+            int diagonal = row[0];
+            row[0] = i;
+            for (int j = 1; j <= y.length(); ++j)
+            {
+                const int above = row[static_cast<size_t> (j)];
+                row[static_cast<size_t> (j)] = std::min ({ above + 1, row[static_cast<size_t> (j - 1)] + 1,
+                                                           diagonal + (x[i - 1] == y[j - 1] ? 0 : 1) });
+                diagonal = above;
+            }
+        }
+        return row.back();
+    }
+
+    juce::String unknownPreset (const KL24Processor& processor, const juce::String& name)
+    {
+        std::vector<std::pair<int, juce::String>> ranked;
+        for (const auto& preset : processor.presetCatalogue())
+        {
+            const auto full = preset.category + "/" + preset.name;
+            ranked.emplace_back (std::min (editDistance (name, full), editDistance (name, preset.name)), full);
+        }
+        std::stable_sort (ranked.begin(), ranked.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        juce::StringArray nearest;
+        for (size_t i = 0; i < std::min<size_t> (3, ranked.size()); ++i)
+            nearest.add (ranked[i].second.quoted());
+        return "No preset named " + name.quoted() + (nearest.isEmpty() ? juce::String() : "; the nearest are " + nearest.joinIntoString (", "))
+               + ". kl24-render --list-presets lists them all.";
+    }
+
+    // A state comes first, then a preset on top of it, then the single settings.
+    void applyOptions (KL24Processor& processor, const RenderOptions& options, juce::StringArray* notes)
+    {
+        juce::String error;
+        if (options.state != juce::File() && ! processor.restoreStateFile (options.state, error))
+            throw RenderFailure { error };
+        int clamped = 0;
+        if (options.presetFile != juce::File() && ! processor.loadPreset (options.presetFile, error, &clamped))
+            throw RenderFailure { error };
+        if (options.preset.isNotEmpty())
+        {
+            if (! juce::File::isAbsolutePath (options.preset) && PresetCatalogue::find (processor.presetCatalogue(), options.preset) < 0)
+                throw RenderFailure { unknownPreset (processor, options.preset), 2 };
+            int more = 0;
+            if (! processor.loadPresetNamed (options.preset, error, &more))
+                throw RenderFailure { error };
+            clamped += more;
+        }
+        if (notes != nullptr && clamped > 0)
+            notes->add (juce::String (clamped) + " value" + (clamped == 1 ? " of the preset lies" : "s of the preset lie")
+                        + " outside the parameter's range and " + (clamped == 1 ? "was" : "were") + " brought inside it.");
+
+        for (const auto& [id, text] : options.settings)
+        {
+            applySetting (processor, id, text);
+            // "mix=0.5" means half a percent, as the plug-in reads it; say so to whoever thinks in fractions.
+            const auto* spec = specFor (id);
+            double value = 0.0;
+            if (notes != nullptr && spec != nullptr && juce::String (spec->unit) == "%" && ! text.contains ("%")
+                && kl24::parseEnteredValue (*spec, text, value) && value > 0.0 && value < 1.0)
+                notes->add (id + "=" + text + " is read as " + kl24::formatValue (*spec, value) + " (percent, not a fraction); write "
+                            + id + "=" + juce::String (juce::roundToInt (value * 100.0)) + " for " + juce::String (juce::roundToInt (value * 100.0)) + " %.");
+        }
+    }
+
+    juce::StringArray changedSettings (const KL24Processor& processor)
+    {
+        juce::StringArray changed;
+        for (auto* parameter : processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                if (! juce::approximatelyEqual (ranged->getValue(), ranged->getDefaultValue()))
+                    changed.add (ranged->getParameterID() + " " + ranged->getCurrentValueAsText());
+        return changed;
     }
 
     void setUp (SetUpProcessor& holder, const RenderOptions& options, int channels, int keyChannels)
@@ -131,21 +226,25 @@ namespace
         if (! processor.setBusesLayout (layout))
             throw RenderFailure { "The processor refused a layout of " + juce::String (channels) + " channels." };
 
-        // A state comes first, then a preset on top of it, then the single settings.
+        applyOptions (processor, options, nullptr);
         juce::String error;
-        if (options.state != juce::File() && ! processor.restoreStateFile (options.state, error))
-            throw RenderFailure { error };
-        if (options.presetFile != juce::File() && ! processor.loadPreset (options.presetFile, error, nullptr))
-            throw RenderFailure { error };
-        if (options.preset.isNotEmpty() && ! processor.loadPresetNamed (options.preset, error, nullptr))
-            throw RenderFailure { error };
-        for (const auto& [id, text] : options.settings)
-            applySetting (processor, id, text);
         if (options.saveState != juce::File() && ! processor.saveStateFile (options.saveState, error))
             throw RenderFailure { error };
     }
-
 } // namespace
+
+SettingsCheck checkSettings (const RenderOptions& options)
+{
+    SetUpProcessor holder;
+    {
+        const std::scoped_lock lock (setupLock());
+        holder.processor = std::make_unique<KL24Processor>();
+    }
+    SettingsCheck check;
+    applyOptions (*holder.processor, options, &check.notes);
+    check.changed = changedSettings (*holder.processor);
+    return check;
+}
 
 RenderSummary renderFile (const RenderOptions& options, const juce::File& input, const juce::File& output,
                           const juce::File& grPlot, const std::function<void (double)>& progress)

@@ -21,6 +21,17 @@ struct RenderSummary
     juce::String warning;   // a damaged input that was still rendered
 };
 
+/** What the settings of a command line come to, before any file is touched. */
+struct SettingsCheck
+{
+    juce::StringArray changed; // "id value text" of every parameter that differs from its default, in host order
+    juce::StringArray notes;   // things the user may not expect (a preset's values brought into range, "mix=0.5")
+};
+
+/** Applies the state, preset and --set values of `options` to a processor of its own and tells what
+    they change; throws RenderFailure (exit code 2 for a value or name that cannot be used). */
+SettingsCheck checkSettings (const RenderOptions& options);
+
 /** Renders `input` (none: the generated loop) through a processor of its own set up as `options`
     asks, writing `output` and `grPlot` when they are given. `progress` hears fractions from 0 to 1.
     Throws RenderFailure; nothing is written then. Safe to call from several threads at once. */
