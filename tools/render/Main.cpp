@@ -36,8 +36,10 @@ int renderOne (const RenderOptions& options, const SettingsCheck& check)
     std::printf ("output   peak %7.2f dBFS   rms %7.2f dBFS\n", summary.outputPeakDb, summary.outputRmsDb);
     std::printf ("gain reduction   max %5.2f dB   mean %5.2f dB\n", summary.maxReductionDb, summary.meanReductionDb);
     std::printf ("latency %d samples%s\n", summary.latency, wrote ? " (removed from the output file)" : "");
+    if (summary.clippedSamples > 0)
+        std::printf ("clipped %lld sample%s at full scale\n", static_cast<long long> (summary.clippedSamples), summary.clippedSamples == 1 ? "" : "s");
     if (wrote)
-        std::printf ("wrote %s\n", options.output.getFullPathName().toRawUTF8());
+        std::printf ("wrote %s (%s)\n", options.output.getFullPathName().toRawUTF8(), summary.format.toRawUTF8());
     if (options.saveState != juce::File())
         std::printf ("saved the state to %s\n", options.saveState.getFullPathName().toRawUTF8());
     return 0;
@@ -55,12 +57,19 @@ int main (int argc, char** argv)
     juce::String error;
     if (! parseArguments (arguments, options, error))
     {
-        std::cerr << "kl24-render: " << error << "\n" << usage();
+        std::cerr << "kl24-render: " << error << "\n"
+                  << "Usage: kl24-render [INPUT] [-o OUTPUT] [OPTION]...\n"
+                  << "Try 'kl24-render --help' for more information.\n";
         return 2;
     }
     if (options.help)
     {
         std::cout << usage();
+        return 0;
+    }
+    if (options.version)
+    {
+        std::cout << versionText();
         return 0;
     }
     if (options.listPresets)

@@ -2,19 +2,109 @@
 
 #include "AudioInput.h"
 
+#include <cmath>
+#include <cstring>
+
 namespace kl24::render
 {
-OutputFile::OutputFile (const juce::File& file, double sampleRate, int channels)
-    : target (file), temporary (std::make_unique<juce::TemporaryFile> (file)), chunk (channels, chunkFrames)
+namespace
 {
-    auto stream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
-    if (! stream->openedOk())
-        fail (stream->getStatus().getErrorMessage());
-    juce::WavAudioFormat wav;
-    writer.reset (wav.createWriterFor (stream.get(), sampleRate, static_cast<unsigned int> (channels), 32, {}, 0));
+    bool isInfoKey (const juce::String& key)
+    {
+        return key.length() == 4 && key.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
+    }
+
+    // Descriptive metadata only (bext, LIST/INFO), and only from a WAV: loop points, cues and
+    // the like describe the input's audio, not the render.
+    juce::StringPairArray carriedMetadata (const OutputFormat& format, const juce::StringPairArray& metadata)
+    {
+        juce::StringPairArray carried;
+        if (format.name != "WAV" || metadata.getValue ("MetaDataSource", "WAV") != "WAV")
+            return carried;
+        for (const auto& key : metadata.getAllKeys())
+            if (key.startsWith ("bwav") || isInfoKey (key))
+                carried.set (key, metadata[key]);
+        return carried;
+    }
+} // namespace
+
+juce::String OutputFormat::describe() const
+{
+    return name + ", " + juce::String (bits) + "-bit" + (floating ? " float" : dither ? ", dithered" : ", not dithered");
+}
+
+juce::String writableExtensions() { return ".wav, .flac, .aif and .aiff"; }
+
+bool chooseOutputFormat (const juce::File& file, const juce::String& bits, bool dither, OutputFormat& format, juce::String& error)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".wav")
+        format = { "WAV", 32, true, dither };
+    else if (extension == ".flac")
+        format = { "FLAC", 24, false, dither };
+    else if (extension == ".aif" || extension == ".aiff")
+        format = { "AIFF", 24, false, dither };
+    else
+    {
+        error = (extension.isEmpty() ? "The output " + file.getFileName() + " has no extension"
+                                     : "kl24-render cannot write " + extension + " files")
+                + "; it writes " + writableExtensions() + " (the extension chooses the format).";
+        return false;
+    }
+
+    if (bits.isEmpty())
+        return true;
+    const auto depth = bits.toLowerCase();
+    if (depth == "16" || depth == "24")
+    {
+        format.bits = depth.getIntValue();
+        format.floating = false;
+        return true;
+    }
+    if ((depth == "32f" || depth == "32") && format.name == "WAV")
+    {
+        format.bits = 32;
+        format.floating = true;
+        return true;
+    }
+    error = "--bits " + bits + " cannot be written as " + format.name + "; "
+            + (format.name == "WAV" ? "WAV files take 16, 24 or 32f (32-bit float)." : format.name + " files take 16 or 24.");
+    return false;
+}
+
+OutputFile::OutputFile (const juce::File& file, const OutputFormat& outputFormat, double sampleRate, int channels,
+                        const juce::StringPairArray& metadata)
+    : target (file), format (outputFormat), temporary (std::make_unique<juce::TemporaryFile> (file)), chunk (channels, chunkFrames)
+{
+    auto output = std::make_unique<juce::FileOutputStream> (temporary->getFile());
+    if (! output->openedOk())
+        fail (output->getStatus().getErrorMessage());
+
+    std::unique_ptr<juce::AudioFormat> audioFormat;
+    int quality = 0;
+    if (format.name == "FLAC")
+    {
+        audioFormat = std::make_unique<juce::FlacAudioFormat>();
+        quality = 5; // flac's own default compression level
+    }
+    else if (format.name == "AIFF")
+        audioFormat = std::make_unique<juce::AiffAudioFormat>();
+    else
+        audioFormat = std::make_unique<juce::WavAudioFormat>();
+
+    writer.reset (audioFormat->createWriterFor (output.get(), sampleRate, static_cast<unsigned int> (channels), format.bits,
+                                                carriedMetadata (format, metadata), quality));
     if (writer == nullptr)
         fail ({});
-    stream.release();
+    stream = output.release();
+
+    if (! format.floating)
+    {
+        integers.calloc (static_cast<size_t> (channels * chunkFrames));
+        for (int c = 0; c < channels; ++c)
+            integerChannels.push_back (integers.get() + c * chunkFrames);
+        integerChannels.push_back (nullptr);
+    }
 }
 
 OutputFile::~OutputFile()
@@ -38,10 +128,48 @@ void OutputFile::write (const juce::AudioBuffer<float>& buffer, int startSample,
     }
 }
 
+// Rounds to the output's last bit, after triangular dither of one step peak to each side when
+// asked for, and clips to full scale; the writer is handed the steps at the top of a 32-bit word.
+void OutputFile::quantise()
+{
+    const double scale = std::ldexp (1.0, format.bits - 1);
+    const double highest = scale - 1.0, lowest = -scale;
+    const int shift = 32 - format.bits;
+    for (int c = 0; c < chunk.getNumChannels(); ++c)
+    {
+        const float* in = chunk.getReadPointer (c);
+        int* out = integers.get() + c * chunkFrames;
+        for (int i = 0; i < fill; ++i)
+        {
+            double v = static_cast<double> (in[i]) * scale;
+            if (format.dither)
+                v += static_cast<double> (random.nextFloat()) - static_cast<double> (random.nextFloat());
+            v = std::nearbyint (v);
+            if (v > highest || v < lowest)
+            {
+                ++clipped;
+                v = juce::jlimit (lowest, highest, v);
+            }
+            out[i] = static_cast<int> (static_cast<juce::uint32> (static_cast<int> (v)) << shift);
+        }
+    }
+}
+
 void OutputFile::flush()
 {
-    if (fill > 0 && ! writer->writeFromAudioSampleBuffer (chunk, 0, fill))
-        fail ({});
+    if (fill == 0)
+        return;
+    bool ok = false;
+    if (format.floating)
+        ok = writer->writeFromAudioSampleBuffer (chunk, 0, fill);
+    else
+    {
+        quantise();
+        ok = writer->write (const_cast<const int**> (integerChannels.data()), fill);
+    }
+    if (! ok || stream->getStatus().failed())
+        fail (stream->getStatus().failed() ? stream->getStatus().getErrorMessage() : juce::String());
+    frames += fill;
     fill = 0;
 }
 
@@ -49,6 +177,8 @@ void OutputFile::finish()
 {
     flush();
     writer.reset();
+    if (format.name == "WAV" && format.floating)
+        addFloatWavFactChunk (temporary->getFile());
     if (! temporary->overwriteTargetFileWithTemporary())
         throw RenderFailure { "Could not move the rendered file into place at " + target.getFullPathName() + "." };
 }
@@ -56,5 +186,64 @@ void OutputFile::finish()
 void OutputFile::fail (const juce::String& reason) const
 {
     throw RenderFailure { "Could not write " + target.getFullPathName() + (reason.isNotEmpty() ? ": " + reason : juce::String()) + "." };
+}
+
+bool addFloatWavFactChunk (const juce::File& file)
+{
+    // RIFF header (12), JUNK chunk of 52 bytes (60), fmt chunk of 16 bytes (24): 96 bytes in all.
+    constexpr int headerBytes = 96;
+    juce::MemoryBlock header;
+    {
+        juce::FileInputStream in (file);
+        if (! in.openedOk() || in.readIntoMemoryBlock (header, headerBytes) != headerBytes)
+            return false;
+    }
+    auto* bytes = static_cast<juce::uint8*> (header.getData());
+    const auto tagAt = [&] (int offset, const char* tag) { return std::memcmp (bytes + offset, tag, 4) == 0; };
+    const auto intAt = [&] (int offset) { return static_cast<juce::uint32> (juce::ByteOrder::littleEndianInt (bytes + offset)); };
+    if (! tagAt (0, "RIFF") || ! tagAt (8, "WAVE") || ! tagAt (12, "JUNK") || intAt (16) != 52 || ! tagAt (72, "fmt ")
+        || intAt (76) != 16 || juce::ByteOrder::littleEndianShort (bytes + 80) != 3)
+        return false;
+
+    // The sample data's chunk follows any metadata chunks; its size gives the frame count.
+    juce::FileInputStream in (file);
+    juce::int64 position = headerBytes;
+    juce::uint32 dataBytes = 0;
+    for (;;)
+    {
+        char id[4] {};
+        if (! in.setPosition (position) || in.read (id, 4) != 4)
+            return false;
+        const auto size = static_cast<juce::uint32> (in.readInt());
+        if (std::memcmp (id, "data", 4) == 0)
+        {
+            dataBytes = size;
+            break;
+        }
+        position += 8 + size + (size & 1);
+    }
+    const auto blockAlign = juce::ByteOrder::littleEndianShort (bytes + 72 + 8 + 12);
+    if (blockAlign == 0)
+        return false;
+
+    juce::MemoryOutputStream rewritten (static_cast<size_t> (headerBytes - 12));
+    rewritten.write ("fmt ", 4);
+    rewritten.writeInt (18);
+    rewritten.write (bytes + 80, 16);
+    rewritten.writeShort (0); // cbSize: no extension
+    rewritten.write ("fact", 4);
+    rewritten.writeInt (4);
+    rewritten.writeInt (static_cast<int> (dataBytes / blockAlign));
+    rewritten.write ("JUNK", 4);
+    rewritten.writeInt (static_cast<int> (headerBytes - 12 - 26 - 12 - 8));
+    rewritten.writeRepeatedByte (0, static_cast<size_t> (headerBytes - 12 - 26 - 12 - 8));
+    jassert (rewritten.getDataSize() == headerBytes - 12);
+
+    juce::FileOutputStream out (file);
+    if (! out.openedOk() || ! out.setPosition (12))
+        return false;
+    out.write (rewritten.getData(), rewritten.getDataSize());
+    out.flush();
+    return ! out.getStatus().failed();
 }
 } // namespace kl24::render

@@ -255,9 +255,11 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
 
     // Check every input before anything is written.
     std::unique_ptr<AudioSource> source;
+    juce::StringPairArray metadata;
     if (input != juce::File())
     {
         auto file = std::make_unique<FileSource> (formats, input, "The input");
+        metadata = file->getMetadata();
         if (options.sampleRate > 0.0 && std::abs (options.sampleRate - file->getSampleRate()) > 0.5)
             throw RenderFailure { "--rate only applies to the generated signal; the input is at "
                                   + juce::String (file->getSampleRate()) + " Hz." };
@@ -306,7 +308,14 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
 
     std::unique_ptr<OutputFile> written;
     if (output != juce::File())
-        written = std::make_unique<OutputFile> (output, sampleRate, channels);
+    {
+        OutputFormat format;
+        juce::String error;
+        if (! chooseOutputFormat (output, options.bits, options.dither, format, error))
+            throw RenderFailure { error, 2 };
+        written = std::make_unique<OutputFile> (output, format, sampleRate, channels, metadata);
+        summary.format = format.describe();
+    }
 
     juce::AudioBuffer<float> block (channels + keyChannels, options.blockSize);
     juce::MidiBuffer midi;
@@ -360,7 +369,10 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
     }
 
     if (written != nullptr)
+    {
         written->finish();
+        summary.clippedSamples = written->getClippedSamples();
+    }
 
     juce::String error;
     if (grPlot != juce::File() && ! writeGainPlot (trace, grPlot, error))

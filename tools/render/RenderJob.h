@@ -19,6 +19,8 @@ struct RenderSummary
     double maxReductionDb = 0.0, meanReductionDb = 0.0;
     int latency = 0;
     juce::String warning;   // a damaged input that was still rendered
+    juce::String format;    // how the output was written: "WAV, 32-bit float"
+    juce::int64 clippedSamples = 0;
 };
 
 /** What the settings of a command line come to, before any file is touched. */

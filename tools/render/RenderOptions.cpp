@@ -1,5 +1,6 @@
 #include "RenderOptions.h"
 
+#include "OutputFile.h"
 #include "dynamics/ParseDecimal.h"
 
 namespace kl24::render
@@ -47,6 +48,11 @@ juce::String usage()
            "Report bugs to <support@tolvane.audio>.\n";
 }
 
+juce::String versionText()
+{
+    return "kl24-render " JucePlugin_VersionString "\n";
+}
+
 namespace
 {
     bool readNumber (const juce::String& text, double& value)
@@ -80,6 +86,24 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
         juce::String value;
         if (arg == "-h" || arg == "--help")
             options.help = true;
+        else if (arg == "-V" || arg == "--version")
+            options.version = true;
+        else if (arg == "--no-dither")
+            options.dither = false;
+        else if (arg == "-f" || arg == "--force")
+            options.force = true;
+        else if (arg == "--bits")
+        {
+            if (! needsValue (value))
+                return false;
+            options.bits = value;
+        }
+        else if (arg == "-t" || arg == "--type")
+        {
+            if (! needsValue (value))
+                return false;
+            options.type = value.trimCharactersAtStart (".").toLowerCase();
+        }
         else if (arg == "-o" || arg == "--output")
         {
             if (! needsValue (value))
@@ -191,6 +215,33 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
         error = "An output folder needs input files; the generated loop is written with -o FILE.wav.";
         return false;
     }
+    if (options.help || options.version || options.listPresets)
+        return true;
+
+    // The format is settled before anything is read: a typo in an extension costs no render.
+    const auto formatFile = isBatch (options) ? juce::File ("/x." + options.type) : options.output;
+    if (formatFile != juce::File())
+    {
+        OutputFormat format;
+        if (! chooseOutputFormat (formatFile, options.bits, options.dither, format, error))
+        {
+            if (isBatch (options))
+                error = "--type " + options.type + ": " + error;
+            return false;
+        }
+    }
+    else if (options.bits.isNotEmpty())
+    {
+        error = "--bits applies to an output file; give one with -o.";
+        return false;
+    }
+
+    if (options.inputs.size() > 1 && options.outputFolder == juce::File())
+    {
+        error = "Several inputs are rendered into a folder: give one with -o FOLDER/ or --output-dir FOLDER.";
+        return false;
+    }
+
     if (isBatch (options))
     {
         if (options.grPlot != juce::File() || options.saveState != juce::File())
@@ -212,6 +263,6 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
 
 juce::File outputFileFor (const RenderOptions& options, const juce::File& input)
 {
-    return options.outputFolder.getChildFile (input.getFileNameWithoutExtension() + ".wav");
+    return options.outputFolder.getChildFile (input.getFileNameWithoutExtension() + "." + options.type);
 }
 } // namespace kl24::render
