@@ -7,6 +7,7 @@
 #include "RenderJob.h"
 #include "RenderOptions.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -48,6 +49,8 @@ int renderOne (const RenderOptions& options, const SettingsCheck& check)
 
 int main (int argc, char** argv)
 {
+    // A file size limit (ulimit -f) is reported as an error like a full disk, not a crash.
+    std::signal (SIGXFSZ, SIG_IGN);
     juce::ScopedJuceInitialiser_GUI juce;
     juce::StringArray arguments;
     for (int i = 1; i < argc; ++i)

@@ -2,8 +2,12 @@
 
 #include "AudioInput.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kl24::render
 {
@@ -26,7 +30,65 @@ namespace
                 carried.set (key, metadata[key]);
         return carried;
     }
+    // The writer owns the stream it is given and closes it silently; handing it this one keeps
+    // the file's stream here, so that a failure at the very end still reaches the user.
+    class ForwardingStream final : public juce::OutputStream
+    {
+    public:
+        explicit ForwardingStream (juce::FileOutputStream& target) : out (target) {}
+        void flush() override { out.flush(); }
+        bool setPosition (juce::int64 position) override { return out.setPosition (position); }
+        juce::int64 getPosition() override { return out.getPosition(); }
+        bool write (const void* data, size_t bytes) override { return out.write (data, bytes); }
+
+    private:
+        juce::FileOutputStream& out;
+    };
 } // namespace
+
+juce::String explainSystemError (const juce::String& message)
+{
+    const auto lower = message.toLowerCase();
+    juce::String help = "choose another output";
+    if (lower.contains ("permission denied") || lower.contains ("not permitted"))
+        help = "check the permissions (ls -l) or write somewhere else";
+    else if (lower.contains ("no space"))
+        help = "free some space or write to another disk";
+    else if (lower.contains ("read-only file system"))
+        help = "write to a disk that is mounted for writing";
+    else if (lower.contains ("too large") || lower.contains ("quota"))
+        help = "raise the file size limit (ulimit -f) or the quota, or write elsewhere";
+    return message + ": " + help;
+}
+
+// The stream reports a short write as a plain failure; one more byte at the end of the file gives
+// the system's reason (no space left, file too large).
+juce::String whyWritingFailed (const juce::File& file)
+{
+    const int fd = open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND);
+    if (fd < 0)
+        return std::strerror (errno);
+    const char zero = 0;
+    const auto written = ::write (fd, &zero, 1);
+    const int error = errno;
+    close (fd);
+    return written == 1 ? juce::String() : juce::String (std::strerror (error));
+}
+
+juce::String checkReplaceable (const juce::File& file, bool force)
+{
+    if (! file.existsAsFile() || force)
+        return {};
+    struct stat info {};
+    if (stat (file.getFullPathName().toRawUTF8(), &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return "The output " + file.getFullPathName() + " is write-protected (mode "
+               + juce::String::formatted ("%04o", static_cast<unsigned int> (info.st_mode & 07777))
+               + "); it is left as it is. Give --force to replace it, or choose another name.";
+    if (access (file.getFullPathName().toRawUTF8(), W_OK) != 0)
+        return "The output " + file.getFullPathName() + " cannot be replaced: "
+               + explainSystemError (juce::String (std::strerror (errno))) + ".";
+    return {};
+}
 
 juce::String OutputFormat::describe() const
 {
@@ -73,12 +135,15 @@ bool chooseOutputFormat (const juce::File& file, const juce::String& bits, bool 
 }
 
 OutputFile::OutputFile (const juce::File& file, const OutputFormat& outputFormat, double sampleRate, int channels,
-                        const juce::StringPairArray& metadata)
+                        const juce::StringPairArray& metadata, bool force)
     : target (file), format (outputFormat), temporary (std::make_unique<juce::TemporaryFile> (file)), chunk (channels, chunkFrames)
 {
-    auto output = std::make_unique<juce::FileOutputStream> (temporary->getFile());
-    if (! output->openedOk())
-        fail (output->getStatus().getErrorMessage());
+    if (const auto refusal = checkReplaceable (file, force); refusal.isNotEmpty())
+        throw RenderFailure { refusal };
+    stream = std::make_unique<juce::FileOutputStream> (temporary->getFile());
+    if (! stream->openedOk())
+        fail (stream->getStatus().getErrorMessage());
+    auto output = std::make_unique<ForwardingStream> (*stream);
 
     std::unique_ptr<juce::AudioFormat> audioFormat;
     int quality = 0;
@@ -96,7 +161,7 @@ OutputFile::OutputFile (const juce::File& file, const OutputFormat& outputFormat
                                                 carriedMetadata (format, metadata), quality));
     if (writer == nullptr)
         fail ({});
-    stream = output.release();
+    output.release();
 
     if (! format.floating)
     {
@@ -111,6 +176,7 @@ OutputFile::~OutputFile()
 {
     // An unfinished file is never moved into place; the temporary goes with it.
     writer.reset();
+    stream.reset();
 }
 
 void OutputFile::write (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -168,7 +234,7 @@ void OutputFile::flush()
         ok = writer->write (const_cast<const int**> (integerChannels.data()), fill);
     }
     if (! ok || stream->getStatus().failed())
-        fail (stream->getStatus().failed() ? stream->getStatus().getErrorMessage() : juce::String());
+        fail (stream->getStatus().failed() ? stream->getStatus().getErrorMessage() : whyWritingFailed (temporary->getFile()));
     frames += fill;
     fill = 0;
 }
@@ -177,15 +243,28 @@ void OutputFile::finish()
 {
     flush();
     writer.reset();
+    const auto end = stream->getPosition();
+    stream->flush();
+    if (stream->getStatus().failed())
+        fail (stream->getStatus().getErrorMessage());
+    if (temporary->getFile().getSize() < end)
+        fail (whyWritingFailed (temporary->getFile()));
+    stream.reset();
     if (format.name == "WAV" && format.floating)
         addFloatWavFactChunk (temporary->getFile());
-    if (! temporary->overwriteTargetFileWithTemporary())
-        throw RenderFailure { "Could not move the rendered file into place at " + target.getFullPathName() + "." };
+
+    // A file that is replaced keeps its permissions.
+    struct stat info {};
+    if (stat (target.getFullPathName().toRawUTF8(), &info) == 0)
+        chmod (temporary->getFile().getFullPathName().toRawUTF8(), info.st_mode & 07777);
+    if (! temporary->getFile().moveFileTo (target))
+        fail (std::strerror (errno));
 }
 
 void OutputFile::fail (const juce::String& reason) const
 {
-    throw RenderFailure { "Could not write " + target.getFullPathName() + (reason.isNotEmpty() ? ": " + reason : juce::String()) + "." };
+    throw RenderFailure { "Could not write " + target.getFullPathName()
+                          + (reason.isNotEmpty() ? ": " + explainSystemError (reason) : juce::String()) + "." };
 }
 
 bool addFloatWavFactChunk (const juce::File& file)

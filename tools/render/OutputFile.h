@@ -33,7 +33,7 @@ public:
     /** Throws RenderFailure when the file cannot be started. `metadata` is the input's, as JUCE's
         reader names it; what the output format can hold is carried over. */
     OutputFile (const juce::File& file, const OutputFormat& format, double sampleRate, int channels,
-                const juce::StringPairArray& metadata);
+                const juce::StringPairArray& metadata, bool force);
     ~OutputFile();
     OutputFile (const OutputFile&) = delete;
     OutputFile& operator= (const OutputFile&) = delete;
@@ -57,7 +57,7 @@ private:
     juce::File target;
     OutputFormat format;
     std::unique_ptr<juce::TemporaryFile> temporary;
-    juce::FileOutputStream* stream = nullptr; // owned by the writer
+    std::unique_ptr<juce::FileOutputStream> stream; // the writer is handed a stream that forwards to it
     std::unique_ptr<juce::AudioFormatWriter> writer;
     juce::AudioBuffer<float> chunk;
     juce::HeapBlock<int> integers;
@@ -66,6 +66,14 @@ private:
     juce::int64 frames = 0, clipped = 0;
     juce::Random random { 38 }; // the same dither on every run, so a render can be repeated byte for byte
 };
+
+/** Why `file` may not be written over, as a message with what to do; empty when it may (a
+    write-protected file is refused unless `force`, as cp would). */
+juce::String checkReplaceable (const juce::File& file, bool force);
+
+/** A system error as a sentence with the step that helps: "No space left on device: free some
+    space or write to another disk." */
+juce::String explainSystemError (const juce::String& systemMessage);
 
 /** Gives a 32-bit float WAV written by JUCE (16-byte fmt chunk, no fact chunk) the 18-byte fmt
     chunk and the fact chunk that other readers look for, in the room of its padding chunk; false

@@ -289,9 +289,13 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
             if (other != juce::File() && output == other)
                 throw RenderFailure { "The output would overwrite an input file: " + output.getFullPathName() + "." };
         if (! output.getParentDirectory().isDirectory())
-            throw RenderFailure { "The output folder " + output.getParentDirectory().getFullPathName() + " does not exist." };
+            throw RenderFailure { "The output folder " + output.getParentDirectory().getFullPathName()
+                                  + " does not exist; make it first (mkdir -p), or end -o with / to have it made." };
         if (output.isDirectory())
-            throw RenderFailure { "The output " + output.getFullPathName() + " is a folder." };
+            throw RenderFailure { "The output " + output.getFullPathName() + " is a folder; name a file in it, such as "
+                                  + output.getChildFile (input != juce::File() ? input.getFileNameWithoutExtension() + ".wav" : "render.wav").getFullPathName() + "." };
+        if (const auto refusal = checkReplaceable (output, options.force); refusal.isNotEmpty())
+            throw RenderFailure { refusal };
     }
 
     const int channels = source->getNumChannels();
@@ -313,7 +317,7 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
         juce::String error;
         if (! chooseOutputFormat (output, options.bits, options.dither, format, error))
             throw RenderFailure { error, 2 };
-        written = std::make_unique<OutputFile> (output, format, sampleRate, channels, metadata);
+        written = std::make_unique<OutputFile> (output, format, sampleRate, channels, metadata, options.force);
         summary.format = format.describe();
     }
 
