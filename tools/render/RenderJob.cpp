@@ -324,7 +324,7 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
     juce::AudioBuffer<float> block (channels + keyChannels, options.blockSize);
     juce::MidiBuffer midi;
     Levels in, out;
-    GainTrace trace (length, sampleRate);
+    GainTrace trace (length, sampleRate, options.plotScale);
     double grSum = 0.0, grMax = 0.0;
     juce::int64 grBlocks = 0;
     int lastPercent = -1;

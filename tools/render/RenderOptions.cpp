@@ -143,6 +143,17 @@ bool parseArguments (const juce::StringArray& arguments, RenderOptions& options,
                 return false;
             options.grPlot = fileArgument (value);
         }
+        else if (arg == "--gr-plot-scale")
+        {
+            if (! needsValue (value))
+                return false;
+            if (! value.containsOnly ("0123456789") || value.getIntValue() < 1 || value.getIntValue() > 4)
+            {
+                error = "--gr-plot-scale takes 1, 2, 3 or 4, not \"" + value + "\".";
+                return false;
+            }
+            options.plotScale = value.getIntValue();
+        }
         else if (arg == "--set")
         {
             if (! needsValue (value))

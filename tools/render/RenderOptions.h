@@ -15,6 +15,7 @@ struct RenderOptions
     juce::File output;                // one input: the file to write; none: nothing is written
     juce::File outputFolder;          // several inputs (or -o naming a folder): where each NAME.wav goes
     juce::File grPlot;                // none: no plot
+    int plotScale = 1;                // pixels per logical pixel of the plot (2 for high-density screens)
     juce::String preset;              // a factory or user preset, "Name" or "Category/Name"
     juce::File presetFile;            // a preset file
     juce::File state;                 // a state blob as a host saves it
