@@ -1050,4 +1050,60 @@ TEST_F (RenderTool, ALongFilesPlotShowsTheSpreadOfEachPixelColumn)
         EXPECT_GT (painted, 40 * scale) << "a band, not a line";
     }
 }
+// Tags written by libsndfile into a WAV's LIST/INFO or a FLAC's Vorbis comments, read back by it
+// from whatever the tool wrote.
+TEST_F (RenderTool, TitleArtistAndCommentTravelBetweenWavAndFlac)
+{
+    const auto title = juce::String::fromUTF8 ("Nacht\xc3\xa4nde"), artist = juce::String ("The Examples"), comment = juce::String ("second take");
+    const auto writeTagged = [&] (const juce::String& name, int format)
+    {
+        const auto file = folder.getChildFile (name);
+        SF_INFO info {};
+        info.samplerate = 48000;
+        info.channels = 2;
+        info.format = format;
+        SNDFILE* handle = sf_open (file.getFullPathName().toRawUTF8(), SFM_WRITE, &info);
+        EXPECT_NE (handle, nullptr) << sf_strerror (nullptr);
+        sf_set_string (handle, SF_STR_TITLE, title.toRawUTF8());
+        sf_set_string (handle, SF_STR_ARTIST, artist.toRawUTF8());
+        sf_set_string (handle, SF_STR_COMMENT, comment.toRawUTF8());
+        std::vector<short> frames (2 * 9600);
+        for (size_t i = 0; i < frames.size(); ++i)
+            frames[i] = static_cast<short> (8000.0 * std::sin (0.01 * static_cast<double> (i)));
+        sf_writef_short (handle, frames.data(), 9600);
+        sf_close (handle);
+        return file;
+    };
+    const auto wav = writeTagged ("tagged.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const auto flac = writeTagged ("tagged.flac", SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
+
+    struct Case
+    {
+        juce::File input;
+        const char* output;
+    };
+    for (const auto& c : { Case { flac, "flac-to.flac" }, Case { wav, "wav-to.flac" }, Case { flac, "flac-to.wav" },
+                           Case { wav, "wav-to.wav" }, Case { flac, "flac-to-16.wav" } })
+    {
+        SCOPED_TRACE (c.output);
+        const auto output = folder.getChildFile (c.output);
+        auto arguments = juce::StringArray { c.input.getFullPathName(), "-o", output.getFullPathName(), "--set", "threshold=-20" };
+        if (juce::String (c.output).contains ("16"))
+            arguments.addArray ({ "--bits", "16" });
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        SF_INFO info {};
+        SNDFILE* handle = sf_open (output.getFullPathName().toRawUTF8(), SFM_READ, &info);
+        ASSERT_NE (handle, nullptr) << sf_strerror (nullptr);
+        const auto text = [&] (int which) { const char* t = sf_get_string (handle, which); return juce::String::fromUTF8 (t != nullptr ? t : ""); };
+        EXPECT_EQ (text (SF_STR_TITLE), title);
+        EXPECT_EQ (text (SF_STR_ARTIST), artist);
+        EXPECT_EQ (text (SF_STR_COMMENT), comment);
+        EXPECT_EQ (info.frames, 9600) << "the audio is all there after the tags";
+        std::vector<double> samples (static_cast<size_t> (info.frames * info.channels));
+        EXPECT_EQ (sf_readf_double (handle, samples.data(), info.frames), info.frames);
+        sf_close (handle);
+    }
+}
 } // namespace

@@ -52,6 +52,9 @@ public:
     /** The reader's descriptive metadata (INFO, bext and the like), as JUCE names it. */
     const juce::StringPairArray& getMetadata() const { return reader->metadataValues; }
 
+    /** The format's name as its reader gives it ("WAV file", "FLAC file"). */
+    juce::String getFormatName() const { return reader->getFormatName(); }
+
 private:
     static constexpr int chunkFrames = 32768;
 

@@ -13,23 +13,6 @@ namespace kl24::render
 {
 namespace
 {
-    bool isInfoKey (const juce::String& key)
-    {
-        return key.length() == 4 && key.containsOnly ("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-    }
-
-    // Descriptive metadata only (bext, LIST/INFO), and only from a WAV: loop points, cues and
-    // the like describe the input's audio, not the render.
-    juce::StringPairArray carriedMetadata (const OutputFormat& format, const juce::StringPairArray& metadata)
-    {
-        juce::StringPairArray carried;
-        if (format.name != "WAV" || metadata.getValue ("MetaDataSource", "WAV") != "WAV")
-            return carried;
-        for (const auto& key : metadata.getAllKeys())
-            if (key.startsWith ("bwav") || isInfoKey (key))
-                carried.set (key, metadata[key]);
-        return carried;
-    }
     // The writer owns the stream it is given and closes it silently; handing it this one keeps
     // the file's stream here, so that a failure at the very end still reaches the user.
     class ForwardingStream final : public juce::OutputStream
@@ -135,8 +118,8 @@ bool chooseOutputFormat (const juce::File& file, const juce::String& bits, bool 
 }
 
 OutputFile::OutputFile (const juce::File& file, const OutputFormat& outputFormat, double sampleRate, int channels,
-                        const juce::StringPairArray& metadata, bool force)
-    : target (file), format (outputFormat), temporary (std::make_unique<juce::TemporaryFile> (file)), chunk (channels, chunkFrames)
+                        const Description& inputDescription, bool force)
+    : target (file), format (outputFormat), description (inputDescription), temporary (std::make_unique<juce::TemporaryFile> (file)), chunk (channels, chunkFrames)
 {
     if (const auto refusal = checkReplaceable (file, force); refusal.isNotEmpty())
         throw RenderFailure { refusal };
@@ -158,7 +141,7 @@ OutputFile::OutputFile (const juce::File& file, const OutputFormat& outputFormat
         audioFormat = std::make_unique<juce::WavAudioFormat>();
 
     writer.reset (audioFormat->createWriterFor (output.get(), sampleRate, static_cast<unsigned int> (channels), format.bits,
-                                                carriedMetadata (format, metadata), quality));
+                                                format.name == "WAV" ? wavMetadataFor (description) : juce::StringPairArray(), quality));
     if (writer == nullptr)
         fail ({});
     output.release();
@@ -252,6 +235,8 @@ void OutputFile::finish()
     stream.reset();
     if (format.name == "WAV" && format.floating)
         addFloatWavFactChunk (temporary->getFile());
+    if (format.name == "FLAC" && ! writeFlacComments (temporary->getFile(), vorbisCommentsFor (description), "kl24-render " JucePlugin_VersionString))
+        fail (whyWritingFailed (temporary->getFile()));
 
     // A file that is replaced keeps its permissions.
     struct stat info {};

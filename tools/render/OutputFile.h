@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Description.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <memory>
@@ -30,10 +32,10 @@ bool chooseOutputFormat (const juce::File& file, const juce::String& bits, bool 
 class OutputFile
 {
 public:
-    /** Throws RenderFailure when the file cannot be started. `metadata` is the input's, as JUCE's
-        reader names it; what the output format can hold is carried over. */
+    /** Throws RenderFailure when the file cannot be started. What the output format can hold of
+        the input's `description` is carried over. */
     OutputFile (const juce::File& file, const OutputFormat& format, double sampleRate, int channels,
-                const juce::StringPairArray& metadata, bool force);
+                const Description& description, bool force);
     ~OutputFile();
     OutputFile (const OutputFile&) = delete;
     OutputFile& operator= (const OutputFile&) = delete;
@@ -56,6 +58,7 @@ private:
 
     juce::File target;
     OutputFormat format;
+    Description description;
     std::unique_ptr<juce::TemporaryFile> temporary;
     std::unique_ptr<juce::FileOutputStream> stream; // the writer is handed a stream that forwards to it
     std::unique_ptr<juce::AudioFormatWriter> writer;

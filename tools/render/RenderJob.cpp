@@ -255,11 +255,11 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
 
     // Check every input before anything is written.
     std::unique_ptr<AudioSource> source;
-    juce::StringPairArray metadata;
+    Description description;
     if (input != juce::File())
     {
         auto file = std::make_unique<FileSource> (formats, input, "The input");
-        metadata = file->getMetadata();
+        description = readDescription (input, file->getFormatName(), file->getMetadata());
         if (options.sampleRate > 0.0 && std::abs (options.sampleRate - file->getSampleRate()) > 0.5)
             throw RenderFailure { "--rate only applies to the generated signal; the input is at "
                                   + juce::String (file->getSampleRate()) + " Hz." };
@@ -317,7 +317,7 @@ RenderSummary renderFile (const RenderOptions& options, const juce::File& input,
         juce::String error;
         if (! chooseOutputFormat (output, options.bits, options.dither, format, error))
             throw RenderFailure { error, 2 };
-        written = std::make_unique<OutputFile> (output, format, sampleRate, channels, metadata, options.force);
+        written = std::make_unique<OutputFile> (output, format, sampleRate, channels, description, options.force);
         summary.format = format.describe();
     }
 
