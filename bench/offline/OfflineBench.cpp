@@ -1,6 +1,6 @@
 // kl24-render over a long generated 48 kHz stereo file: the tool's peak resident memory (its
-// ru_maxrss as a child process) and its real-time factor, with default settings and with a preset
-// that drives the oversampled colour stage.
+// ru_maxrss as a child process) and its real-time factor, by the clock and by the processor time
+// it used, with default settings and with a preset that drives the oversampled colour stage.
 // Usage: kl24_offline_bench [--minutes M] [--folder DIR]  (default 60 minutes, the temporary folder)
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -57,6 +57,7 @@ struct Run
 {
     bool ok = false;
     double seconds = 0.0;
+    double cpuSeconds = 0.0; // user and system time: the figure that holds on a busy machine
     long peakKb = 0;
 };
 
@@ -84,6 +85,8 @@ Run render (const std::vector<std::string>& arguments)
         return run;
     run.seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();
     run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double> (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                     + static_cast<double> (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1.0e-6;
     run.ok = WIFEXITED (status) && WEXITSTATUS (status) == 0;
     return run;
 }
@@ -127,7 +130,7 @@ int main (int argc, char** argv)
         { "Drums/Bus Glue, drive 60 %", { "--preset", "Drums/Bus Glue", "--set", "drive=60" } },
     };
     int failures = 0;
-    std::printf ("%-28s %10s %14s %12s\n", "settings", "seconds", "real time", "peak RSS");
+    std::printf ("%-28s %10s %11s %14s %14s %12s\n", "settings", "seconds", "cpu seconds", "x real time", "x (cpu time)", "peak RSS");
     for (const auto& setting : settings)
     {
         std::vector<std::string> arguments { KL24_RENDER_TOOL, input.getFullPathName().toStdString(), "-o",
@@ -136,8 +139,9 @@ int main (int argc, char** argv)
         const auto run = render (arguments);
         if (! run.ok)
             ++failures;
-        std::printf ("%-28s %10.2f %13.0fx %9.1f MB%s\n", setting.name, run.seconds, minutes * 60.0 / run.seconds,
-                     static_cast<double> (run.peakKb) / 1024.0, run.ok ? "" : "   FAILED");
+        std::printf ("%-28s %10.2f %11.2f %13.0fx %13.0fx %9.1f MB%s\n", setting.name, run.seconds, run.cpuSeconds,
+                     minutes * 60.0 / run.seconds, minutes * 60.0 / run.cpuSeconds, static_cast<double> (run.peakKb) / 1024.0,
+                     run.ok ? "" : "   FAILED");
         std::fflush (stdout);
     }
     input.deleteFile();
