@@ -253,7 +253,36 @@ TEST_F (RenderTool, TheReportListsEverySettingThatDiffersFromTheDefaultAsThePlug
           "contour Smooth 30 %, air 10.0 %, warmth 20.0 %, adaptiveRecovery On",
           nullptr },
         { { "--set", "sidechainSlope=12 dB/oct", "--set", "contour=tight 20" }, "settings contour Tight 20 %, sidechainSlope 12 dB/oct", nullptr },
+        { { "--preset-file", folder.getChildFile ("Loud.kl24preset").getFullPathName() },
+          "settings threshold -60.0 dB, ratio 20.0:1, attack 30.0 ms, release 200 ms, makeup 2.0 dB, sidechainHPF 60 Hz, drive 15.0 %, "
+          "contour Smooth 30 %, air 10.0 %, warmth 20.0 %, adaptiveRecovery On",
+          "The preset holds 2 values outside the parameter's range, brought to the nearest end of it" },
     };
+    // Bus Glue with a threshold and a ratio beyond their ranges, as a hand-edited file may have them.
+    ASSERT_TRUE (folder.getChildFile ("Loud.kl24preset").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<KL24State schemaVersion="9" category="User" name="Loud">
+  <PARAM id="threshold" value="-80.0"/>
+  <PARAM id="ratio" value="50.0"/>
+  <PARAM id="attack" value="30.0"/>
+  <PARAM id="release" value="200.0"/>
+  <PARAM id="knee" value="6.0"/>
+  <PARAM id="makeup" value="2.0"/>
+  <PARAM id="sidechainHPF" value="60.0"/>
+  <PARAM id="drive" value="15.0"/>
+  <PARAM id="contour" value="30.0"/>
+  <PARAM id="air" value="10.0"/>
+  <PARAM id="sidechainGain" value="0.0"/>
+  <PARAM id="sidechainSource" value="0.0"/>
+  <PARAM id="warmth" value="20.0"/>
+  <PARAM id="output" value="0.0"/>
+  <PARAM id="adaptiveRecovery" value="1.0"/>
+  <PARAM id="inputTrim" value="0.0"/>
+  <PARAM id="mix" value="100.0"/>
+  <PARAM id="link" value="100.0"/>
+  <PARAM id="smoothPeak" value="1.0"/>
+  <PARAM id="driveComp" value="1.0"/>
+</KL24State>
+)"));
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.arguments.joinIntoString (" "));

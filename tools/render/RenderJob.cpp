@@ -187,8 +187,8 @@ namespace
             clamped += more;
         }
         if (notes != nullptr && clamped > 0)
-            notes->add (juce::String (clamped) + " value" + (clamped == 1 ? " of the preset lies" : "s of the preset lie")
-                        + " outside the parameter's range and " + (clamped == 1 ? "was" : "were") + " brought inside it.");
+            notes->add ("The preset holds " + juce::String (clamped) + (clamped == 1 ? " value" : " values")
+                        + " outside the parameter's range, brought to the nearest end of it as the plug-in does; the settings line shows the values used.");
 
         for (const auto& [id, text] : options.settings)
         {
