@@ -1,7 +1,9 @@
 // kl24-render over a long generated 48 kHz stereo file: the tool's peak resident memory (its
 // ru_maxrss as a child process) and its real-time factor, by the clock and by the processor time
 // it used, with default settings and with a preset that drives the oversampled colour stage.
-// Usage: kl24_offline_bench [--minutes M] [--folder DIR]  (default 60 minutes, the temporary folder)
+// Usage: kl24_offline_bench [--minutes M] [--folder DIR] [--tool PATH]
+// (default 60 minutes, the temporary folder, the kl24-render of this build; another build's tool
+// gives the figures to compare with)
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
@@ -96,6 +98,7 @@ int main (int argc, char** argv)
 {
     double minutes = 60.0;
     auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory);
+    std::string tool = KL24_RENDER_TOOL;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const juce::String option (argv[i]);
@@ -103,15 +106,18 @@ int main (int argc, char** argv)
             minutes = juce::String (argv[i + 1]).getDoubleValue();
         else if (option == "--folder")
             folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[i + 1]);
+        else if (option == "--tool")
+            tool = argv[i + 1];
     }
     if (minutes <= 0.0)
     {
-        std::fprintf (stderr, "Usage: kl24_offline_bench [--minutes M] [--folder DIR]\n");
+        std::fprintf (stderr, "Usage: kl24_offline_bench [--minutes M] [--folder DIR] [--tool PATH]\n");
         return 2;
     }
 
     const auto input = folder.getChildFile ("kl24-offline-bench-in.wav");
     const auto output = folder.getChildFile ("kl24-offline-bench-out.wav");
+    std::printf ("%s\n", tool.c_str());
     std::printf ("generating %.1f minutes of 48 kHz stereo 24-bit WAV at %s\n", minutes, input.getFullPathName().toRawUTF8());
     std::fflush (stdout);
     if (! writeInput (input, minutes))
@@ -133,7 +139,7 @@ int main (int argc, char** argv)
     std::printf ("%-28s %10s %11s %14s %14s %12s\n", "settings", "seconds", "cpu seconds", "x real time", "x (cpu time)", "peak RSS");
     for (const auto& setting : settings)
     {
-        std::vector<std::string> arguments { KL24_RENDER_TOOL, input.getFullPathName().toStdString(), "-o",
+        std::vector<std::string> arguments { tool, input.getFullPathName().toStdString(), "-o",
                                              output.getFullPathName().toStdString() };
         arguments.insert (arguments.end(), setting.arguments.begin(), setting.arguments.end());
         const auto run = render (arguments);
