@@ -22,7 +22,7 @@ juce::String usage()
            "                        the format: .wav, .flac, .aif or .aiff. With several inputs, or\n"
            "                        ending in /, the folder for NAME.wav of each (made if missing)\n"
            "  --output-dir FOLDER   write NAME.wav of each input into FOLDER (made if missing)\n"
-           "  -t, --type EXT        with an output folder, write NAME.EXT: wav, flac, aif or aiff\n"
+           "  -t, --type EXT        into a folder, write NAME.EXT instead: wav, flac, aif or aiff\n"
            "  --bits DEPTH          16, 24 or 32f (32-bit float); WAV: default 32f; FLAC and AIFF:\n"
            "                        16 or 24, default 24\n"
            "  --no-dither           round 16- and 24-bit output without the TPDF dither of one step\n"
