@@ -771,7 +771,8 @@ TEST_F (RenderTool, AFloatWavCarriesTheExtendedFmtChunkAndAFactChunk)
 
     // sox, when it is there, reads the header without a word of warning.
     juce::ChildProcess sox;
-    if (sox.start (juce::StringArray { "sox", "--i", output.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+    if (juce::File ("/usr/bin/sox").existsAsFile()
+        && sox.start (juce::StringArray { "/usr/bin/sox", "--i", output.getFullPathName() }, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
     {
         const auto said = sox.readAllProcessOutput();
         EXPECT_TRUE (said.contains ("32-bit Floating Point PCM")) << said;
