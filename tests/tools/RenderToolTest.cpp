@@ -1080,9 +1080,9 @@ TEST_F (RenderTool, ALongFilesPlotShowsTheSpreadOfEachPixelColumn)
         EXPECT_GT (painted, 40 * scale) << "a band, not a line";
     }
 }
-// Tags written by libsndfile into a WAV's LIST/INFO or a FLAC's Vorbis comments, read back by it
-// from whatever the tool wrote.
-TEST_F (RenderTool, TitleArtistAndCommentTravelBetweenWavAndFlac)
+// Tags written by libsndfile into a WAV's LIST/INFO, a FLAC's Vorbis comments or an AIFF's text
+// chunks, read back by it from whatever the tool wrote.
+TEST_F (RenderTool, TitleArtistAndCommentTravelBetweenWavFlacAndAiff)
 {
     const auto title = juce::String::fromUTF8 ("Nacht\xc3\xa4nde"), artist = juce::String ("The Examples"), comment = juce::String ("second take");
     const auto writeTagged = [&] (const juce::String& name, int format)
@@ -1112,8 +1112,10 @@ TEST_F (RenderTool, TitleArtistAndCommentTravelBetweenWavAndFlac)
         juce::File input;
         const char* output;
     };
+    const auto aiff = writeTagged ("tagged.aiff", SF_FORMAT_AIFF | SF_FORMAT_PCM_16);
     for (const auto& c : { Case { flac, "flac-to.flac" }, Case { wav, "wav-to.flac" }, Case { flac, "flac-to.wav" },
-                           Case { wav, "wav-to.wav" }, Case { flac, "flac-to-16.wav" } })
+                           Case { wav, "wav-to.wav" }, Case { flac, "flac-to-16.wav" }, Case { wav, "wav-to.aiff" },
+                           Case { aiff, "aiff-to.flac" }, Case { flac, "flac-to-16.aif" } })
     {
         SCOPED_TRACE (c.output);
         const auto output = folder.getChildFile (c.output);

@@ -39,6 +39,9 @@ namespace
         tags.emplace_back (name, value);
     }
 
+    // AIFF text chunks and the Vorbis comment names that say the same.
+    constexpr InfoName aiffNames[] = { { "NAME", "TITLE" }, { "AUTH", "ARTIST" }, { "ANNO", "COMMENT" }, { "(c) ", "COPYRIGHT" } };
+
     juce::uint32 littleEndian32 (const juce::uint8* p) { return juce::ByteOrder::littleEndianInt (p); }
     juce::uint32 bigEndian24 (const juce::uint8* p) { return (juce::uint32 (p[0]) << 16) | (juce::uint32 (p[1]) << 8) | p[2]; }
 } // namespace
@@ -108,6 +111,10 @@ Description readDescription (const juce::File& file, const juce::String& formatN
     else if (formatName.containsIgnoreCase ("FLAC"))
     {
         description.tags = readFlacComments (file);
+    }
+    else if (formatName.containsIgnoreCase ("AIFF"))
+    {
+        description.tags = readAiffText (file);
     }
     else if (formatName.containsIgnoreCase ("Ogg"))
     {
@@ -188,6 +195,97 @@ bool writeFlacComments (const juce::File& file, const std::vector<std::pair<juce
         out << blocks.getMemoryBlock();
         out.write (header, 4);
         out << comment.getMemoryBlock();
+        if (out.writeFromInputStream (in, -1) < 0)
+            return false;
+        out.flush();
+        if (out.getStatus().failed())
+            return false;
+    }
+    return rewritten.overwriteTargetFileWithTemporary();
+}
+std::vector<std::pair<juce::String, juce::String>> readAiffText (const juce::File& file)
+{
+    std::vector<std::pair<juce::String, juce::String>> tags;
+    juce::FileInputStream in (file);
+    char form[12] {};
+    if (! in.openedOk() || in.read (form, 12) != 12 || std::memcmp (form, "FORM", 4) != 0)
+        return tags;
+    while (in.getPosition() + 8 <= in.getTotalLength())
+    {
+        char id[4] {};
+        in.read (id, 4);
+        const auto size = static_cast<juce::uint32> (in.readIntBigEndian());
+        const auto body = in.getPosition();
+        for (const auto& name : aiffNames)
+            if (std::memcmp (id, name.info, 4) == 0 && size < (1u << 20))
+            {
+                juce::MemoryBlock text;
+                in.readIntoMemoryBlock (text, size);
+                addTag (tags, name.vorbis, juce::String::fromUTF8 (static_cast<const char*> (text.getData()), static_cast<int> (text.getSize())).trimEnd());
+            }
+        if (! in.setPosition (body + size + (size & 1)))
+            break;
+    }
+    return tags;
+}
+
+bool writeAiffText (const juce::File& file, const std::vector<std::pair<juce::String, juce::String>>& comments)
+{
+    juce::MemoryOutputStream chunks;
+    for (const auto& name : aiffNames)
+        for (const auto& [tag, value] : comments)
+            if (tag == name.vorbis)
+            {
+                const auto text = value.toUTF8();
+                const auto size = std::strlen (text);
+                chunks.write (name.info, 4);
+                chunks.writeIntBigEndian (static_cast<int> (size));
+                chunks.write (text, size);
+                if ((size & 1) != 0)
+                    chunks.writeByte (0);
+                break;
+            }
+    if (chunks.getDataSize() == 0)
+        return true;
+
+    juce::FileInputStream in (file);
+    char form[12] {};
+    if (! in.openedOk() || in.read (form, 12) != 12 || std::memcmp (form, "FORM", 4) != 0)
+        return false;
+
+    // Every chunk before the sound data as it is, then the text, then the sound data to the end.
+    juce::MemoryOutputStream before;
+    for (;;)
+    {
+        char id[4] {};
+        if (in.read (id, 4) != 4)
+            return false;
+        const auto size = static_cast<juce::uint32> (in.readIntBigEndian());
+        if (std::memcmp (id, "SSND", 4) == 0)
+        {
+            in.setPosition (in.getPosition() - 8);
+            break;
+        }
+        juce::MemoryBlock body;
+        const auto padded = size + (size & 1);
+        if (in.readIntoMemoryBlock (body, padded) != padded)
+            return false;
+        before.write (id, 4);
+        before.writeIntBigEndian (static_cast<int> (size));
+        before << body;
+    }
+
+    const auto formSize = juce::ByteOrder::bigEndianInt (form + 4) + static_cast<juce::uint32> (chunks.getDataSize());
+    juce::TemporaryFile rewritten (file);
+    {
+        juce::FileOutputStream out (rewritten.getFile());
+        if (! out.openedOk())
+            return false;
+        out.write ("FORM", 4);
+        out.writeIntBigEndian (static_cast<int> (formSize));
+        out.write (form + 8, 4);
+        out << before.getMemoryBlock();
+        out << chunks.getMemoryBlock();
         if (out.writeFromInputStream (in, -1) < 0)
             return false;
         out.flush();

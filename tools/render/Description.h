@@ -35,4 +35,11 @@ std::vector<std::pair<juce::String, juce::String>> readFlacComments (const juce:
     be read or written. */
 bool writeFlacComments (const juce::File& file, const std::vector<std::pair<juce::String, juce::String>>& comments,
                         const juce::String& vendor);
+/** Reads the text chunks of an AIFF file (NAME, AUTH, ANNO, "(c) ") as Vorbis comment names. */
+std::vector<std::pair<juce::String, juce::String>> readAiffText (const juce::File& file);
+
+/** Puts the title, artist, comment and copyright of `comments` into the AIFF file written at
+    `file` as its text chunks, before the sound data (which is copied a megabyte at a time); false
+    when the file cannot be read or written. */
+bool writeAiffText (const juce::File& file, const std::vector<std::pair<juce::String, juce::String>>& comments);
 } // namespace kl24::render

@@ -237,6 +237,8 @@ void OutputFile::finish()
         addFloatWavFactChunk (temporary->getFile());
     if (format.name == "FLAC" && ! writeFlacComments (temporary->getFile(), vorbisCommentsFor (description), "kl24-render " JucePlugin_VersionString))
         fail (whyWritingFailed (temporary->getFile()));
+    if (format.name == "AIFF" && ! writeAiffText (temporary->getFile(), vorbisCommentsFor (description)))
+        fail (whyWritingFailed (temporary->getFile()));
 
     // A file that is replaced keeps its permissions.
     struct stat info {};

@@ -66,7 +66,7 @@ juce::String usage()
            "The report lists every setting that differs from the default as the plug-in shows it, the\n"
            "levels, the gain reduction and, for 16- and 24-bit output, how many samples clipped at full\n"
            "scale. Float WAV output has an 18-byte fmt chunk and a fact chunk. The input's description\n"
-           "(WAV bext and LIST/INFO, FLAC and Ogg comments) is carried into WAV and FLAC output.\n"
+           "(WAV bext and LIST/INFO, FLAC and Ogg comments, AIFF text chunks) is carried into the output.\n"
            "\n"
            "Inputs are never changed; an output that would land on an input is refused, and so is a\n"
            "write-protected one without --force. A replaced file keeps its permissions. With several\n"
