@@ -24,9 +24,9 @@ packages=(g++ clang cmake ninja-build pkg-config dpkg-dev ccache
   fonts-dejavu-core xvfb xauth lilv-utils liblilv-dev lv2-dev debian-archive-keyring
   locales libclang-rt-14-dev xz-utils
   libjack-jackd2-dev jackd2 xdotool imagemagick jalv x11-utils desktop-file-utils x42-plugins
-  python3 python3-markdown help2man)
+  python3 python3-markdown help2man libsndfile1-dev)
 # With --tests (scripts/test.sh), also what only the tests and benchmarks use.
-[ "${1:-}" != "--tests" ] || packages+=(lintian zam-plugins)
+[ "${1:-}" != "--tests" ] || packages+=(lintian zam-plugins sox)
 # Node.js may come from elsewhere with its own npm; only ask Debian for it when absent.
 command -v npm >/dev/null 2>&1 || packages+=(nodejs npm)
 

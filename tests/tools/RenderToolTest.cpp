@@ -1,83 +1,14 @@
-// Runs the built kl24-render as a user would, on files made here.
-#include <juce_audio_formats/juce_audio_formats.h>
-#include <juce_gui_basics/juce_gui_basics.h>
+// Runs the built kl24-render as a user would, on files made here: settings, reports, batches and
+// the streamed render against the whole signal.
+#include "RenderToolFixture.h"
+#include "PluginProcessor.h"
 
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 namespace
 {
-struct ToolRun
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-class RenderTool : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE (folder.createDirectory());
-        // The tool looks for user presets under the home folder: keep it away from the real one.
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        unsetenv ("XDG_CONFIG_HOME");
-    }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    ToolRun run (juce::StringArray arguments)
-    {
-        arguments.insert (0, KL24_RENDER_TOOL);
-        juce::ChildProcess process;
-        ToolRun result;
-        if (! process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-            return result;
-        result.output = process.readAllProcessOutput();
-        process.waitForProcessToFinish (60000);
-        result.exitCode = static_cast<int> (process.getExitCode());
-        return result;
-    }
-
-    juce::File writeWav (const juce::String& name, double sampleRate, int channels, int length, bool floatingPoint = true,
-                         float level = 0.1f)
-    {
-        const auto file = folder.getChildFile (name);
-        file.deleteFile(); // a FileOutputStream appends
-        juce::AudioBuffer<float> buffer (channels, length);
-        for (int c = 0; c < channels; ++c)
-            for (int i = 0; i < length; ++i)
-                buffer.setSample (c, i, level * std::sin (0.05f * (float) i + (float) c));
-        std::unique_ptr<juce::AudioFormat> format;
-        if (file.hasFileExtension ("aiff"))
-            format = std::make_unique<juce::AiffAudioFormat>();
-        else
-            format = std::make_unique<juce::WavAudioFormat>();
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format->createWriterFor (stream.get(), sampleRate, (unsigned) channels, floatingPoint ? 32 : 16, {}, 0));
-        if (writer == nullptr)
-        {
-            ADD_FAILURE() << "cannot write " << name;
-            return file;
-        }
-        stream.release();
-        writer->writeFromAudioSampleBuffer (buffer, 0, length);
-        return file;
-    }
-
-    static std::unique_ptr<juce::AudioFormatReader> read (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
-    }
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("kl24-render-test-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
-};
+using kl24::render::test::RenderTool;
+using kl24::render::test::ToolRun;
 
 TEST_F (RenderTool, QuietFilesComeBackUnchangedAndAligned)
 {
@@ -189,6 +120,113 @@ TEST_F (RenderTool, BadInputEndsWithOneMessageAndWritesNothing)
         EXPECT_EQ (input.loadFileAsString(), inputBefore) << "the input is never touched";
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0) << "no temporary left behind";
     }
+}
+
+// A value the plug-in cannot take is refused like an unreadable one, never brought into range.
+TEST_F (RenderTool, ValuesOutsideTheirRangeAreRefusedByNameValueAndRange)
+{
+    const auto input = writeWav ("in.wav", 48000.0, 2, 4800);
+    const auto output = folder.getChildFile ("out.wav");
+    struct Case
+    {
+        const char* setting;
+        const char* message;
+    };
+    const Case cases[] = {
+        { "threshold=-999", "The value -999 for threshold is outside its range, from -60.0 dB to 0.0 dB." },
+        { "threshold=1 dB", "The value 1 dB for threshold is outside its range, from -60.0 dB to 0.0 dB." },
+        { "ratio=0.5", "The value 0.5 for ratio is outside its range, from 1.00:1 to 20.0:1." },
+        { "mix=150", "The value 150 for mix is outside its range, from 0.0 % to 100.0 %." },
+        { "mix=-1%", "The value -1% for mix is outside its range" },
+        { "attack=0", "The value 0 for attack is outside its range, from 0.10 ms to 100.0 ms." },
+        { "release=5 s", "Cannot read \"5 s\" as a value of release (from 10 ms to 2000 ms)." },
+        { "link=101", "The value 101 for link is outside its range, from 0.0 % to 100.0 %." },
+        { "ratio=banana", "Cannot read \"banana\" as a value of ratio" },
+        { "threshold=nan", "Cannot read \"nan\" as a value of threshold" },
+        { "sidechainSource=2", "Cannot read \"2\" as a value of sidechainSource (Internal, External)." },
+        { "safetyClip=maybe", "Cannot read \"maybe\" as on or off for safetyClip." },
+        { "loudness=3", "Unknown parameter \"loudness\"" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.setting);
+        const auto result = run ({ input.getFullPathName(), "-o", output.getFullPathName(), "--set", c.setting });
+        EXPECT_EQ (result.exitCode, 2) << result.output;
+        EXPECT_TRUE (result.output.startsWith ("kl24-render: ")) << result.output;
+        EXPECT_TRUE (result.output.contains (c.message)) << result.output;
+        EXPECT_FALSE (output.exists());
+    }
+}
+
+TEST_F (RenderTool, TheReportListsEverySettingThatDiffersFromTheDefaultAsThePlugInShowsIt)
+{
+    const auto input = writeWav ("in.wav", 48000.0, 2, 4800);
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* settings;
+        const char* note;
+    };
+    const Case cases[] = {
+        { {}, "settings all at their defaults", nullptr },
+        { { "--set", "threshold=-18.5", "--set", "ratio=4:1", "--set", "safetyClip=on" }, "settings threshold -18.5 dB, safetyClip On", nullptr },
+        { { "--set", "mix=50%" }, "settings mix 50.0 %", nullptr },
+        { { "--set", "mix=50" }, "settings mix 50.0 %", nullptr },
+        { { "--set", "mix=0.5" }, "settings mix 0.5 %", "mix=0.5 is read as 0.5 % (percent, not a fraction); write mix=50 for 50 %." },
+        { { "--preset", "Drums/Bus Glue", "--set", "drive=60" },
+          "settings threshold -20.0 dB, ratio 2.0:1, attack 30.0 ms, release 200 ms, makeup 2.0 dB, sidechainHPF 60 Hz, drive 60.0 %, "
+          "contour Smooth 30 %, air 10.0 %, warmth 20.0 %, adaptiveRecovery On",
+          nullptr },
+        { { "--set", "sidechainSlope=12 dB/oct", "--set", "contour=tight 20" }, "settings contour Tight 20 %, sidechainSlope 12 dB/oct", nullptr },
+        { { "--preset-file", folder.getChildFile ("Loud.kl24preset").getFullPathName() },
+          "settings threshold -60.0 dB, ratio 20.0:1, attack 30.0 ms, release 200 ms, makeup 2.0 dB, sidechainHPF 60 Hz, drive 15.0 %, "
+          "contour Smooth 30 %, air 10.0 %, warmth 20.0 %, adaptiveRecovery On",
+          "The preset holds 2 values outside the parameter's range, brought to the nearest end of it" },
+    };
+    // Bus Glue with a threshold and a ratio beyond their ranges, as a hand-edited file may have them.
+    ASSERT_TRUE (folder.getChildFile ("Loud.kl24preset").replaceWithText (R"(<?xml version="1.0" encoding="UTF-8"?>
+<KL24State schemaVersion="9" category="User" name="Loud">
+  <PARAM id="threshold" value="-80.0"/>
+  <PARAM id="ratio" value="50.0"/>
+  <PARAM id="attack" value="30.0"/>
+  <PARAM id="release" value="200.0"/>
+  <PARAM id="knee" value="6.0"/>
+  <PARAM id="makeup" value="2.0"/>
+  <PARAM id="sidechainHPF" value="60.0"/>
+  <PARAM id="drive" value="15.0"/>
+  <PARAM id="contour" value="30.0"/>
+  <PARAM id="air" value="10.0"/>
+  <PARAM id="sidechainGain" value="0.0"/>
+  <PARAM id="sidechainSource" value="0.0"/>
+  <PARAM id="warmth" value="20.0"/>
+  <PARAM id="output" value="0.0"/>
+  <PARAM id="adaptiveRecovery" value="1.0"/>
+  <PARAM id="inputTrim" value="0.0"/>
+  <PARAM id="mix" value="100.0"/>
+  <PARAM id="link" value="100.0"/>
+  <PARAM id="smoothPeak" value="1.0"/>
+  <PARAM id="driveComp" value="1.0"/>
+</KL24State>
+)"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.arguments.joinIntoString (" "));
+        auto arguments = c.arguments;
+        arguments.insert (0, input.getFullPathName());
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+        EXPECT_TRUE (result.output.contains (juce::String (c.settings) + "\n")) << result.output;
+        if (c.note != nullptr)
+            EXPECT_TRUE (result.output.contains (juce::String ("kl24-render: note: ") + c.note)) << result.output;
+        else
+            EXPECT_FALSE (result.output.contains ("note:")) << result.output;
+    }
+
+    // "50%" and "50" are one value.
+    const auto withSign = folder.getChildFile ("sign.wav"), without = folder.getChildFile ("plain.wav");
+    ASSERT_EQ (run ({ input.getFullPathName(), "-o", withSign.getFullPathName(), "--set", "mix=50%", "--set", "threshold=-30" }).exitCode, 0);
+    ASSERT_EQ (run ({ input.getFullPathName(), "-o", without.getFullPathName(), "--set", "mix=50", "--set", "threshold=-30" }).exitCode, 0);
+    EXPECT_TRUE (withSign.hasIdenticalContentTo (without));
 }
 
 // A header that promises more than the file holds, as a cut-off download or a full disk leaves it.
@@ -372,6 +410,115 @@ TEST_F (RenderTool, RenderingIntoAFolderNeverWritesOverAnInput)
             EXPECT_TRUE (result.output.contains (message)) << result.output;
         EXPECT_EQ (take.loadFileAsString() + other.loadFileAsString() + twin.loadFileAsString(), before) << "inputs are never touched";
         EXPECT_EQ (folder.findChildFiles (juce::File::findFiles, false, "*.tmp*").size(), 0);
+    }
+}
+// The tool reads, processes and writes a chunk at a time; the file it writes must be what a plain
+// processor gives for the whole signal held in memory, processed in the same blocks.
+juce::AudioBuffer<float> renderWhole (const juce::AudioBuffer<float>& input, double sampleRate, int blockSize,
+                                      const juce::String& preset, const std::vector<std::pair<juce::String, float>>& settings)
+{
+    KL24Processor processor;
+    const int channels = input.getNumChannels();
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+    layout.inputBuses.add (juce::AudioChannelSet::disabled());
+    layout.outputBuses.add (juce::AudioChannelSet::canonicalChannelSet (channels));
+    EXPECT_TRUE (processor.setBusesLayout (layout));
+    juce::String error;
+    if (preset.isNotEmpty())
+    {
+        EXPECT_TRUE (processor.loadPresetNamed (preset, error, nullptr)) << error;
+    }
+    for (const auto& [id, value] : settings)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+    processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    const int latency = processor.getLatencySamples();
+    const int length = input.getNumSamples();
+    juce::AudioBuffer<float> padded (channels, length + latency);
+    padded.clear();
+    for (int c = 0; c < channels; ++c)
+        padded.copyFrom (c, 0, input, c, 0, length);
+
+    juce::MidiBuffer midi;
+    for (int start = 0; start < padded.getNumSamples(); start += blockSize)
+    {
+        const int n = std::min (blockSize, padded.getNumSamples() - start);
+        juce::AudioBuffer<float> block (padded.getArrayOfWritePointers(), channels, start, n);
+        processor.processBlock (block, midi);
+    }
+    juce::AudioBuffer<float> result (channels, length);
+    for (int c = 0; c < channels; ++c)
+        result.copyFrom (c, 0, padded, c, latency, length);
+    return result;
+}
+
+TEST_F (RenderTool, AStreamedRenderEqualsTheWholeSignalProcessedAtOnce)
+{
+    struct Case
+    {
+        int channels;
+        int blockSize;
+        const char* preset;
+        std::vector<std::pair<juce::String, float>> settings;
+    };
+    const Case cases[] = {
+        { 2, 512, "Drums/Bus Glue", { { "drive", 60.0f } } },
+        { 2, 4096, "Drums/Bus Glue", { { "drive", 35.0f } } },
+        { 1, 333, "", { { "threshold", -30.0f }, { "ratio", 6.0f } } },
+    };
+    const double rate = 48000.0;
+    const int length = 5 * 48000 + 77; // many read chunks, none of them whole at the end
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.channels) + " channels, blocks of " + juce::String (c.blockSize) + ", preset " + c.preset);
+        juce::AudioBuffer<float> signal (c.channels, length);
+        juce::Random random (38);
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+            {
+                const double t = i / rate;
+                const double swell = 0.5 + 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 1.3 * t);
+                signal.setSample (ch, i, static_cast<float> (swell * (0.6 * std::sin (2.0 * juce::MathConstants<double>::pi * (80.0 + 40.0 * ch) * t)
+                                                                     + 0.2 * (random.nextFloat() * 2.0f - 1.0f))));
+            }
+        const auto input = folder.getChildFile ("long.wav");
+        input.deleteFile();
+        {
+            auto stream = std::make_unique<juce::FileOutputStream> (input);
+            std::unique_ptr<juce::AudioFormatWriter> writer (
+                juce::WavAudioFormat().createWriterFor (stream.get(), rate, (unsigned) c.channels, 32, {}, 0));
+            ASSERT_NE (writer, nullptr);
+            stream.release();
+            writer->writeFromAudioSampleBuffer (signal, 0, length);
+        }
+
+        const auto output = folder.getChildFile ("streamed.wav");
+        juce::StringArray arguments { input.getFullPathName(), "-o", output.getFullPathName(), "--block", juce::String (c.blockSize) };
+        if (juce::String (c.preset).isNotEmpty())
+            arguments.addArray ({ "--preset", c.preset });
+        for (const auto& [id, value] : c.settings)
+            arguments.addArray ({ "--set", id + "=" + juce::String (value) });
+        const auto result = run (arguments);
+        ASSERT_EQ (result.exitCode, 0) << result.output;
+
+        const auto expected = renderWhole (signal, rate, c.blockSize, c.preset, c.settings);
+        auto reader = read (output);
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, length);
+        juce::AudioBuffer<float> streamed (c.channels, length);
+        reader->read (&streamed, 0, length, 0, true, true);
+        int differing = 0;
+        for (int ch = 0; ch < c.channels; ++ch)
+            for (int i = 0; i < length; ++i)
+                differing += juce::exactlyEqual (streamed.getSample (ch, i), expected.getSample (ch, i)) ? 0 : 1;
+        EXPECT_EQ (differing, 0);
+        EXPECT_GT (expected.getMagnitude (0, length), 0.1f);
+        EXPECT_FALSE (output.hasIdenticalContentTo (input)) << "the settings change the sound";
     }
 }
 } // namespace

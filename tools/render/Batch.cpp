@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "AudioInput.h"
+#include "OutputFile.h"
 #include "Progress.h"
 #include "RenderJob.h"
 
@@ -41,20 +42,29 @@ namespace
         return jobs;
     }
 
+    // Names are joined as strings: String::formatted goes through the C library's wide printf,
+    // which turns a UTF-8 name ("café.wav") into nothing.
     juce::String summaryLine (const RenderSummary& s, const juce::File& output)
     {
-        return juce::String::formatted ("%s -> %s   peak %.2f -> %.2f dBFS   rms %.2f -> %.2f dBFS   gain reduction max %.2f dB, mean %.2f dB",
-                                        s.source.toRawUTF8(), output.getFullPathName().toRawUTF8(), s.inputPeakDb, s.outputPeakDb,
-                                        s.inputRmsDb, s.outputRmsDb, s.maxReductionDb, s.meanReductionDb);
+        auto line = s.source + " -> " + output.getFullPathName()
+                    + juce::String::formatted ("   peak %.2f -> %.2f dBFS   rms %.2f -> %.2f dBFS   gain reduction max %.2f dB, mean %.2f dB",
+                                               s.inputPeakDb, s.outputPeakDb, s.inputRmsDb, s.outputRmsDb, s.maxReductionDb, s.meanReductionDb);
+        if (s.clippedSamples > 0)
+            line << "   clipped " << juce::String (s.clippedSamples) << " samples";
+        return line;
     }
 } // namespace
 
 int renderBatch (const RenderOptions& options)
 {
-    if (! options.outputFolder.isDirectory() && ! options.outputFolder.createDirectory())
+    if (! options.outputFolder.isDirectory())
     {
-        std::fprintf (stderr, "kl24-render: Could not make the output folder %s.\n", options.outputFolder.getFullPathName().toRawUTF8());
-        return 1;
+        if (const auto made = options.outputFolder.createDirectory(); made.failed())
+        {
+            std::fprintf (stderr, "kl24-render: Could not make the output folder %s: %s.\n", options.outputFolder.getFullPathName().toRawUTF8(),
+                          explainSystemError (made.getErrorMessage()).toRawUTF8());
+            return 1;
+        }
     }
 
     const auto jobs = planJobs (options);
