@@ -70,6 +70,24 @@ template <typename V>
 
 using lanes::Separate;
 
+// The lanes of a comparison's result that are true, lane l as bit l.
+template <typename M>
+[[gnu::always_inline]] inline unsigned laneBits (M mask) noexcept
+{
+    static_assert (lanesOf<M> == 4);
+#if defined(__AVX__)
+    if constexpr (sizeof (M) == 32)
+        return static_cast<unsigned> (__builtin_ia32_movmskpd256 (reinterpret_cast<lanes::Quad> (mask)));
+    else
+#endif
+    {
+        unsigned bits = 0;
+        for (int l = 0; l < 4; ++l)
+            bits |= (mask[l] != 0 ? 1u : 0u) << l;
+        return bits;
+    }
+}
+
 // The DC tracker's next state, or 0 once it is too small to matter (no subnormals). A branch, not
 // a select, since the flush is rare: the recursion's next step then waits for the multiply and
 // the add alone, not for a comparison and a blend too.
@@ -389,6 +407,7 @@ struct Kernels
         }
 
         bool allNeeded = true;
+        bool unsilent[channels] = {};
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
@@ -407,14 +426,10 @@ struct Kernels
             storeInTime (channel.timeline.data() + phases * (channel.end + first), values);
 
             // While driven, values are almost never exactly zero: then no lane is silent.
-            bool anyZero = false;
-            for (int l = 0; l < real; ++l)
-                anyZero = anyZero || zero[l] != 0;
-            if (__builtin_expect (! anyZero, 1))
+            if (__builtin_expect ((laneBits (zero) & ((1u << real) - 1u)) == 0, 1))
             {
                 channel.silenceCount = 0;
-                for (int l = 0; l < real; ++l)
-                    needed[c][first + l] = true;
+                unsilent[c] = true;
                 continue;
             }
             allNeeded = false;
@@ -427,6 +442,12 @@ struct Kernels
                     channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
                 }
         }
+        // Needed is read only where a group is short or a lane silent.
+        if (! allNeeded || real < groupLength)
+            for (int c = 0; c < channelCount; ++c)
+                if (unsilent[c])
+                    for (int l = 0; l < real; ++l)
+                        needed[c][first + l] = true;
         return allNeeded;
     }
 
