@@ -101,6 +101,19 @@ template <typename M>
     return state;
 }
 
+// Whether a set interpolates the channels one after the other rather than side by side: with 16
+// vector registers both channels' eight sums and their folds do not fit, and the spills cost more
+// than the shared tap loads save. The same operations either way: the same bits. (The decimation
+// one channel at a time took more instructions, not fewer.)
+template <typename Arithmetic>
+constexpr bool channelsApart() noexcept
+{
+    if constexpr (requires { Arithmetic::channelsApart; })
+        return Arithmetic::channelsApart;
+    else
+        return false;
+}
+
 // The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
 // every value is computed by the same operations in the same order whatever its lane, whatever the
 // run's length and however the run is split, so that the output does not depend on the block size.
@@ -231,7 +244,7 @@ struct Kernels
             newest[c] = ch[c]->input.data() + ch[c]->end + first;
         const V centre = constant<V> (s.interpolationCentre);
         V whole[channels][DriveStage::oversampling];
-        if constexpr (wide && channels == 2)
+        if constexpr (wide && channels == 2 && ! channelsApart<Arithmetic>())
         {
             // Both channels at once, one part after the other: each tap is loaded once for both,
             // and the eight sums of a part keep the multiply-adds busy.
