@@ -292,17 +292,35 @@ struct Kernels
                     for (int r = 0; r < sums; ++r)
                         part[q][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
                 }
-                // Rolled, so that the compiler keeps the accumulators in registers.
+                // The fused set with 16 registers keeps the accumulators in registers unrolled too and
+                // saves the loop's counting; the baseline's pairs of 128-bit halves ran slower so.
+                if constexpr (channelsApart<Arithmetic>())
+                {
+#pragma GCC unroll 8
+                    for (int k = 1; k < partLength; ++k)
+                        for (int q = 0; q < interpolationParts; ++q)
+                        {
+                            V fold[DriveStage::oversampling];
+                            folds<V> (newest[c], q * partLength + k, fold);
+                            for (int r = 0; r < sums; ++r)
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                                                 fold[r], part[q][r]);
+                        }
+                }
+                else
+                {
+                    // Rolled, so that the compiler keeps the accumulators in registers.
 #pragma GCC unroll 1
-                for (int k = 1; k < partLength; ++k)
-                    for (int q = 0; q < interpolationParts; ++q)
-                    {
-                        V fold[DriveStage::oversampling];
-                        folds<V> (newest[c], q * partLength + k, fold);
-                        for (int r = 0; r < sums; ++r)
-                            part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
-                                                             fold[r], part[q][r]);
-                    }
+                    for (int k = 1; k < partLength; ++k)
+                        for (int q = 0; q < interpolationParts; ++q)
+                        {
+                            V fold[DriveStage::oversampling];
+                            folds<V> (newest[c], q * partLength + k, fold);
+                            for (int r = 0; r < sums; ++r)
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                                                 fold[r], part[q][r]);
+                        }
+                }
                 part[1][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[1][0]);
                 for (int r = 0; r < sums; ++r)
                     whole[c][r] = part[0][r] + part[1][r];
