@@ -1,5 +1,6 @@
 // Engine cost per stereo sample at 48 kHz, in blocks of 512 samples.
 #include "dynamics/Compressor.h"
+#include "dynamics/DriveStage.h"
 
 #include <benchmark/benchmark.h>
 
@@ -177,4 +178,16 @@ BENCHMARK (BM_ColouredAutomated);
 BENCHMARK (BM_CompressingWithTelemetry);
 BENCHMARK (BM_SilenceWithTelemetry);
 BENCHMARK (BM_Silence);
-BENCHMARK_MAIN();
+
+int main (int argc, char** argv)
+{
+    // KL24_KERNELS picks another colour kernel set than the processor's best; the report says which ran.
+    using tolvane::dynamics::DriveStage;
+    benchmark::AddCustomContext ("colour kernels", DriveStage::nameOf (DriveStage::startingInstructionSet()));
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

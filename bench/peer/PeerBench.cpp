@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -353,6 +354,9 @@ int main (int argc, char** argv)
                  ourThreshold);
     for (const auto& [name, c] : contenders)
         std::printf ("  %-24s reduces the loop by %.2f dB\n", name.c_str(), c->reductionDb());
+    // The plug-ins read KL24_KERNELS too: a colour kernel set other than the processor's best.
+    const char* kernels = std::getenv ("KL24_KERNELS");
+    std::printf ("KL24_KERNELS=%s (unset or a set this processor lacks: its best set)\n", kernels != nullptr ? kernels : "");
 
     for (auto& [name, c] : contenders)
         benchmark::RegisterBenchmark (name.c_str(), [&contender = *c] (benchmark::State& s) { run (s, contender); });

@@ -70,6 +70,24 @@ template <typename V>
 
 using lanes::Separate;
 
+// The lanes of a comparison's result that are true, lane l as bit l.
+template <typename M>
+[[gnu::always_inline]] inline unsigned laneBits (M mask) noexcept
+{
+    static_assert (lanesOf<M> == 4);
+#if defined(__AVX__)
+    if constexpr (sizeof (M) == 32)
+        return static_cast<unsigned> (__builtin_ia32_movmskpd256 (reinterpret_cast<lanes::Quad> (mask)));
+    else
+#endif
+    {
+        unsigned bits = 0;
+        for (int l = 0; l < 4; ++l)
+            bits |= (mask[l] != 0 ? 1u : 0u) << l;
+        return bits;
+    }
+}
+
 // The DC tracker's next state, or 0 once it is too small to matter (no subnormals). A branch, not
 // a select, since the flush is rare: the recursion's next step then waits for the multiply and
 // the add alone, not for a comparison and a blend too.
@@ -81,6 +99,19 @@ using lanes::Separate;
         return 0.0;
     }
     return state;
+}
+
+// Whether a set interpolates the channels one after the other rather than side by side: with 16
+// vector registers both channels' eight sums and their folds do not fit, and the spills cost more
+// than the shared tap loads save. The same operations either way: the same bits. (The decimation
+// one channel at a time took more instructions, not fewer.)
+template <typename Arithmetic>
+constexpr bool channelsApart() noexcept
+{
+    if constexpr (requires { Arithmetic::channelsApart; })
+        return Arithmetic::channelsApart;
+    else
+        return false;
 }
 
 // The drive stage's work for a run of samples, four samples side by side in the lanes of a vector:
@@ -213,7 +244,7 @@ struct Kernels
             newest[c] = ch[c]->input.data() + ch[c]->end + first;
         const V centre = constant<V> (s.interpolationCentre);
         V whole[channels][DriveStage::oversampling];
-        if constexpr (wide && channels == 2)
+        if constexpr (wide && channels == 2 && ! channelsApart<Arithmetic>())
         {
             // Both channels at once, one part after the other: each tap is loaded once for both,
             // and the eight sums of a part keep the multiply-adds busy.
@@ -261,17 +292,35 @@ struct Kernels
                     for (int r = 0; r < sums; ++r)
                         part[q][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
                 }
-                // Rolled, so that the compiler keeps the accumulators in registers.
+                // The fused set with 16 registers keeps the accumulators in registers unrolled too and
+                // saves the loop's counting; the baseline's pairs of 128-bit halves ran slower so.
+                if constexpr (channelsApart<Arithmetic>())
+                {
+#pragma GCC unroll 8
+                    for (int k = 1; k < partLength; ++k)
+                        for (int q = 0; q < interpolationParts; ++q)
+                        {
+                            V fold[DriveStage::oversampling];
+                            folds<V> (newest[c], q * partLength + k, fold);
+                            for (int r = 0; r < sums; ++r)
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                                                 fold[r], part[q][r]);
+                        }
+                }
+                else
+                {
+                    // Rolled, so that the compiler keeps the accumulators in registers.
 #pragma GCC unroll 1
-                for (int k = 1; k < partLength; ++k)
-                    for (int q = 0; q < interpolationParts; ++q)
-                    {
-                        V fold[DriveStage::oversampling];
-                        folds<V> (newest[c], q * partLength + k, fold);
-                        for (int r = 0; r < sums; ++r)
-                            part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
-                                                             fold[r], part[q][r]);
-                    }
+                    for (int k = 1; k < partLength; ++k)
+                        for (int q = 0; q < interpolationParts; ++q)
+                        {
+                            V fold[DriveStage::oversampling];
+                            folds<V> (newest[c], q * partLength + k, fold);
+                            for (int r = 0; r < sums; ++r)
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                                                 fold[r], part[q][r]);
+                        }
+                }
                 part[1][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[1][0]);
                 for (int r = 0; r < sums; ++r)
                     whole[c][r] = part[0][r] + part[1][r];
@@ -389,6 +438,7 @@ struct Kernels
         }
 
         bool allNeeded = true;
+        bool unsilent[channels] = {};
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
@@ -407,14 +457,10 @@ struct Kernels
             storeInTime (channel.timeline.data() + phases * (channel.end + first), values);
 
             // While driven, values are almost never exactly zero: then no lane is silent.
-            bool anyZero = false;
-            for (int l = 0; l < real; ++l)
-                anyZero = anyZero || zero[l] != 0;
-            if (__builtin_expect (! anyZero, 1))
+            if (__builtin_expect ((laneBits (zero) & ((1u << real) - 1u)) == 0, 1))
             {
                 channel.silenceCount = 0;
-                for (int l = 0; l < real; ++l)
-                    needed[c][first + l] = true;
+                unsilent[c] = true;
                 continue;
             }
             allNeeded = false;
@@ -427,6 +473,12 @@ struct Kernels
                     channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
                 }
         }
+        // Needed is read only where a group is short or a lane silent.
+        if (! allNeeded || real < groupLength)
+            for (int c = 0; c < channelCount; ++c)
+                if (unsilent[c])
+                    for (int l = 0; l < real; ++l)
+                        needed[c][first + l] = true;
         return allNeeded;
     }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <numbers>
 
@@ -119,6 +120,38 @@ DriveStage::InstructionSet DriveStage::bestInstructionSet() noexcept
         if (canRun (set))
             return set;
     return InstructionSet::baseline;
+}
+
+const char* DriveStage::nameOf (InstructionSet set) noexcept
+{
+    switch (set)
+    {
+        case InstructionSet::wide:
+            return "wide";
+        case InstructionSet::fused:
+            return "fused";
+        case InstructionSet::fused32:
+            return "fused32";
+        case InstructionSet::baseline:
+            break;
+    }
+    return "baseline";
+}
+
+DriveStage::InstructionSet DriveStage::instructionSetFor (const char* requested) noexcept
+{
+    if (requested != nullptr)
+        for (const auto set : { InstructionSet::baseline, InstructionSet::wide, InstructionSet::fused, InstructionSet::fused32 })
+            if (std::strcmp (requested, nameOf (set)) == 0 && canRun (set))
+                return set;
+    return bestInstructionSet();
+}
+
+DriveStage::InstructionSet DriveStage::startingInstructionSet() noexcept
+{
+    // Lets a benchmark measure the kernels of a processor class below the one it runs on.
+    static const InstructionSet starting = instructionSetFor (std::getenv ("KL24_KERNELS"));
+    return starting;
 }
 
 bool DriveStage::useInstructionSet (InstructionSet set) noexcept

@@ -37,8 +37,16 @@ public:
 
     /** Whether this processor and build can run set. */
     static bool canRun (InstructionSet set) noexcept;
-    /** The best set this processor and build can run: the one every stage starts with. */
+    /** The best set this processor and build can run. */
     static InstructionSet bestInstructionSet() noexcept;
+    /** The set named requested ("baseline", "wide", "fused" or "fused32") when this processor and
+        build can run it; otherwise, and for any other text or none, the best set. */
+    static InstructionSet instructionSetFor (const char* requested) noexcept;
+    /** The set every stage starts with: the one the environment variable KL24_KERNELS names, as
+        instructionSetFor takes it, read once per process. */
+    static InstructionSet startingInstructionSet() noexcept;
+    /** The set's name as instructionSetFor reads it. */
+    static const char* nameOf (InstructionSet set) noexcept;
 
     /** Runs on set from now on when the processor can (true); otherwise changes nothing (false). */
     bool useInstructionSet (InstructionSet set) noexcept;
@@ -143,6 +151,6 @@ private:
     alignas (32) std::array<std::array<std::array<double, 4>, oversampling>, oversampling> dcInputs {};
 
     std::array<Channel, 2> channels {};
-    InstructionSet instructionSet = bestInstructionSet();
+    InstructionSet instructionSet = startingInstructionSet();
 };
 } // namespace tolvane::dynamics

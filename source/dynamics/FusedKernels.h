@@ -16,6 +16,11 @@ namespace
     // built from them are too: none can stand in for a kernel of another set at link time.
     struct Fused
     {
+#if defined(__AVX512VL__)
+        static constexpr bool channelsApart = false;
+#else
+        static constexpr bool channelsApart = true;
+#endif
         [[gnu::always_inline]] static inline lanes::Quad mulAdd (lanes::Quad a, lanes::Quad b, lanes::Quad c) noexcept
         {
             return _mm256_fmadd_pd (a, b, c);

@@ -6,8 +6,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <complex>
 #include <numbers>
+#include <string>
 
 using namespace tolvane::dynamics;
 using namespace kl24test;
@@ -308,24 +310,58 @@ class EveryInstructionSet : public testing::TestWithParam<InstructionSet>
 TEST (DriveStage, StartsOnTheBestInstructionSetItCanRun)
 {
     const DriveStage stage;
-    EXPECT_EQ (stage.getInstructionSet(), DriveStage::bestInstructionSet());
+    // The best set unless the environment names another (KL24_KERNELS, for the benchmarks).
+    EXPECT_EQ (stage.getInstructionSet(), DriveStage::instructionSetFor (std::getenv ("KL24_KERNELS")));
+    EXPECT_EQ (stage.getInstructionSet(), DriveStage::startingInstructionSet());
+    if (std::getenv ("KL24_KERNELS") == nullptr)
+    {
+        EXPECT_EQ (stage.getInstructionSet(), DriveStage::bestInstructionSet());
+    }
     EXPECT_TRUE (DriveStage::canRun (stage.getInstructionSet()));
     EXPECT_TRUE (DriveStage::canRun (InstructionSet::baseline));
     // The fused kernels are chosen whenever they can run, those with 32 registers first, and each
     // set needs the processor of the sets below it.
+    const auto best = DriveStage::bestInstructionSet();
     if (DriveStage::canRun (InstructionSet::fused32))
     {
-        EXPECT_EQ (stage.getInstructionSet(), InstructionSet::fused32);
+        EXPECT_EQ (best, InstructionSet::fused32);
         EXPECT_TRUE (DriveStage::canRun (InstructionSet::fused));
     }
     else if (DriveStage::canRun (InstructionSet::fused))
     {
-        EXPECT_EQ (stage.getInstructionSet(), InstructionSet::fused);
+        EXPECT_EQ (best, InstructionSet::fused);
     }
     if (DriveStage::canRun (InstructionSet::fused))
     {
         EXPECT_TRUE (DriveStage::canRun (InstructionSet::wide));
     }
+}
+
+// A named set is taken when the processor can run it; a set it cannot run, an unknown name or none
+// gives the best set instead, so that a benchmark's choice never stops a processor lacking it.
+TEST (DriveStage, NamedInstructionSetIsTakenOnlyWhereItRuns)
+{
+    const auto best = DriveStage::bestInstructionSet();
+    const struct
+    {
+        const char* name;
+        InstructionSet named;
+    } known[] = { { "baseline", InstructionSet::baseline },
+                  { "wide", InstructionSet::wide },
+                  { "fused", InstructionSet::fused },
+                  { "fused32", InstructionSet::fused32 } };
+    for (const auto& c : known)
+    {
+        const auto expected = DriveStage::canRun (c.named) ? c.named : best;
+        EXPECT_EQ (DriveStage::instructionSetFor (c.name), expected) << c.name;
+        DriveStage stage;
+        ASSERT_EQ (stage.useInstructionSet (DriveStage::instructionSetFor (c.name)), true) << c.name;
+        EXPECT_EQ (std::string (DriveStage::nameOf (c.named)), c.name);
+    }
+    EXPECT_EQ (DriveStage::instructionSetFor ("baseline"), InstructionSet::baseline);
+    for (const char* unknown : { "", "FUSED", "fused ", "avx512", "fused3", "baseline\n", "1" })
+        EXPECT_EQ (DriveStage::instructionSetFor (unknown), best) << '"' << unknown << '"';
+    EXPECT_EQ (DriveStage::instructionSetFor (nullptr), best);
 }
 
 // The baseline and 256-bit kernels give the same bits.

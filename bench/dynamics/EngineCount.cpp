@@ -1,0 +1,72 @@
+// Not a timed benchmark: runs the engine bench's compressing or coloured case for a fixed number of
+// 512-sample stereo blocks, for instruction counts under callgrind, which do not drift with the
+// machine's load. A run of none less a run of N gives the instructions of N blocks.
+#include "dynamics/Compressor.h"
+#include "dynamics/DriveStage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <numbers>
+#include <random>
+#include <string>
+#include <vector>
+
+using tolvane::dynamics::Compressor;
+using tolvane::dynamics::CompressorParameters;
+using tolvane::dynamics::DriveStage;
+
+int main (int argc, char** argv)
+{
+    const std::string which = argc > 1 ? argv[1] : "";
+    if (which != "compressing" && which != "coloured")
+    {
+        std::fprintf (stderr, "usage: kl24_engine_count compressing|coloured [blocks]\n");
+        return 2;
+    }
+    const int blocks = argc > 2 ? std::atoi (argv[2]) : 200;
+    constexpr int blockSize = 512;
+    constexpr double fs = 48000.0;
+
+    CompressorParameters p;
+    p.threshold = -18.0;
+    if (which == "coloured")
+    {
+        p.drive = 100;
+        p.warmth = 50;
+        p.air = 50;
+        p.driveComp = true;
+    }
+    // The engine bench's material: a tone with noise, a second of it looped.
+    std::vector<double> left, right;
+    std::mt19937 rng (3);
+    std::uniform_real_distribution<double> u (-0.1, 0.1);
+    for (int i = 0; i < 48000; ++i)
+    {
+        const double t = i / fs;
+        left.push_back (0.4 * std::sin (2 * std::numbers::pi * 220 * t) + u (rng));
+        right.push_back (0.4 * std::sin (2 * std::numbers::pi * 330 * t) + u (rng));
+    }
+
+    Compressor engine;
+    engine.prepare (fs, 2, p);
+    std::vector<double> l (blockSize), r (blockSize);
+    double* channels[] = { l.data(), r.data() };
+    std::size_t position = 0;
+    double sum = 0.0;
+    for (int b = 0; b < blocks; ++b)
+    {
+        for (std::size_t i = 0; i < blockSize; ++i)
+        {
+            l[i] = left[position];
+            r[i] = right[position];
+            position = (position + 1) % left.size();
+        }
+        engine.setParameters (p, false);
+        engine.process (channels, 2, blockSize, static_cast<const double* const*> (nullptr), 0);
+        sum += l[0] + r[blockSize - 1];
+    }
+    std::printf ("%s, %d blocks, colour kernels %s: %.17g\n", which.c_str(), blocks,
+                 DriveStage::nameOf (DriveStage::startingInstructionSet()), sum);
+    return 0;
+}
