@@ -116,6 +116,7 @@ struct HostedPlugin : Contender
 {
     std::unique_ptr<juce::AudioPluginInstance> instance;
     juce::MidiBuffer midi;
+    std::map<juce::AudioProcessorParameter*, float> kept;
 
     juce::AudioProcessorParameter* parameter (const juce::String& name) const
     {
@@ -131,6 +132,7 @@ struct HostedPlugin : Contender
         if (p == nullptr)
             return false;
         p->setValue (p->getValueForText (juce::String (value)));
+        kept[p] = p->getValue();
         return true;
     }
 
@@ -139,6 +141,11 @@ struct HostedPlugin : Contender
         instance->releaseResources();
         instance->prepareToPlay (rate, blockSize);
         instance->setRateAndBufferSizeDetails (rate, blockSize);
+        // JUCE's LV2 hosting makes a new plug-in instance on every prepare, and values set on the
+        // old one before it ran do not reach the new one: they are set again, as a host's own
+        // controls would send them.
+        for (const auto& [parameter, value] : kept)
+            parameter->setValue (value);
         buffer.setSize (std::max (2, std::max (instance->getTotalNumInputChannels(), instance->getTotalNumOutputChannels())), blockSize);
     }
 
@@ -347,7 +354,9 @@ int main (int argc, char** argv)
             c.set ("Drive", 100.0);
             c.set ("Warmth", 50.0);
             c.set ("Air", 50.0);
-            static_cast<HostedPlugin&> (c).parameter ("Drive Comp")->setValue (1.0f);
+            auto& hosted = static_cast<HostedPlugin&> (c);
+            hosted.parameter ("Drive Comp")->setValue (1.0f);
+            hosted.kept[hosted.parameter ("Drive Comp")] = 1.0f;
         }
     }
     std::printf ("thresholds for about %.0f dB of reduction: darc %.2f dB, KL-24 %.2f dB\n", targetReductionDb, darcThreshold,
