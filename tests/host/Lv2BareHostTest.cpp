@@ -425,7 +425,8 @@ std::pair<long, std::string> busiestThreadOverOneSecond()
 // A plug-in whose editor is closed has no business waking up: its message thread sleeps until a
 // message comes, so no thread of the process wakes more than a few times while nothing happens.
 // A thread that polls wakes in every second; one-off work at start-up may still be finishing on a
-// loaded machine, so the quietest of three seconds counts.
+// loaded machine (it took over three seconds with two builds beside the tests), so the quietest of
+// up to ten seconds counts, and the first quiet one ends the wait.
 TEST_F (Lv2Bundle, AnInstanceWithItsEditorClosedLeavesTheProcessAsleep)
 {
     HostFeatures host (512);
@@ -434,7 +435,7 @@ TEST_F (Lv2Bundle, AnInstanceWithItsEditorClosedLeavesTheProcessAsleep)
     std::this_thread::sleep_for (std::chrono::milliseconds (300)); // the plug-in's threads settle
 
     std::pair<long, std::string> quietest { std::numeric_limits<long>::max(), {} };
-    for (int second = 0; second < 3 && quietest.first >= 50; ++second)
+    for (int second = 0; second < 10 && quietest.first >= 50; ++second)
         quietest = std::min (quietest, busiestThreadOverOneSecond());
     EXPECT_LT (quietest.first, 50) << "thread " << quietest.second << " woke " << quietest.first
                                    << " times in a second";
