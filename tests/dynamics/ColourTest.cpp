@@ -263,22 +263,6 @@ namespace
 {
 using InstructionSet = DriveStage::InstructionSet;
 
-const char* nameOf (InstructionSet set)
-{
-    switch (set)
-    {
-        case InstructionSet::baseline:
-            return "baseline";
-        case InstructionSet::wide:
-            return "wide";
-        case InstructionSet::fused:
-            return "fused";
-        case InstructionSet::fused32:
-            return "fused32";
-    }
-    return "?";
-}
-
 // Prepares stage to run on set; false when this processor cannot.
 bool prepareOn (DriveStage& stage, InstructionSet set)
 {
@@ -461,7 +445,7 @@ TEST_P (EveryInstructionSet, SampleByPairAndRunsAgreeBitForBit)
     auto driveAt = [] (int i) { return i < 1500 ? 0.8 : i < 4000 ? 0.0 : i < 5000 ? 0.3 : 1.0; };
     std::vector<double> expected[2];
     if (! agreeBitForBit (GetParam(), left, right, driveAt, 2.5, 0.6, expected))
-        GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
+        GTEST_SKIP() << "this processor cannot run the " << DriveStage::nameOf (GetParam()) << " kernels";
 
     EXPECT_NE (expected[0][1000], left[1000 - 32]); // coloured
     EXPECT_NE (expected[1][1000], right[1000 - 32]);
@@ -482,7 +466,7 @@ TEST_P (EveryInstructionSet, DrivenSilenceAgreesBitForBit)
     auto driveAt = [] (int) { return 0.7; };
     std::vector<double> expected[2];
     if (! agreeBitForBit (GetParam(), left, right, driveAt, 3.0, 0.0, expected))
-        GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
+        GTEST_SKIP() << "this processor cannot run the " << DriveStage::nameOf (GetParam()) << " kernels";
 
     for (const auto& out : expected)
     {
@@ -500,7 +484,7 @@ TEST_P (EveryInstructionSet, ColoursAsItsFiltersAndCurveComputedDirectly)
 {
     DriveStage stage;
     if (! prepareOn (stage, GetParam()))
-        GTEST_SKIP() << "this processor cannot run the " << nameOf (GetParam()) << " kernels";
+        GTEST_SKIP() << "this processor cannot run the " << DriveStage::nameOf (GetParam()) << " kernels";
     constexpr int length = 1200, taps = 129;
     constexpr double drive = 0.9, gain = 3.0;
     const auto left = noise (length, 27, 0.9), right = noise (length, 28, 0.4);
@@ -582,4 +566,4 @@ TEST (DriveStage, FusedKernelsGiveTheSameBitsWithMoreRegisters)
 INSTANTIATE_TEST_SUITE_P (DriveStage, EveryInstructionSet,
                           testing::Values (InstructionSet::baseline, InstructionSet::wide, InstructionSet::fused,
                                            InstructionSet::fused32),
-                          [] (const testing::TestParamInfo<InstructionSet>& set) { return std::string (nameOf (set.param)); });
+                          [] (const testing::TestParamInfo<InstructionSet>& set) { return std::string (DriveStage::nameOf (set.param)); });
