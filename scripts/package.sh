@@ -16,7 +16,7 @@ cmake --build "$build" -j "$jobs" --target kl24_demo
 # a build that turned them off, a sanitizer build or an unoptimised one.
 setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
 if [ -z "$(setting KL24_HARDENING_FLAGS)" ] || [ "$(setting CMAKE_BUILD_TYPE)" = Debug ]; then
-  echo "package: $build is not a hardened release build (KL24_HARDENING=ON, no KL24_SANITIZE, not Debug);" \
+  echo "package: $build is not a hardened release build (KL24_HARDENING=ON, no KL24_SANITIZE, not Debug, dpkg-buildflags installed);" \
        "configure it so, or set KL24_BUILD_DIR to another folder." >&2
   exit 1
 fi
