@@ -13,7 +13,7 @@ command -v lintian >/dev/null 2>&1 || { fail "lintian is not installed (scripts/
 # rest of lintian's line) and why it cannot go, separated by ~.
 allowed_tags() {
   cat <<'EOF'
-spelling-error-in-binary~^(explicity|faciliate|fuction|implemenation|reciever|suported) [a-z]+ \[usr/bin/kl24-render\]$~the LV2 specification's own texts, which JUCE's LV2 hosting compiles into kl24-render
+spelling-error-in-binary~^(explicity|faciliate|fuction|implemenation|reciever|suported) [a-z]+ \[usr/bin/kl24-render\]$~the LV2 standard's own descriptions (its Turtle files), which JUCE's LV2 hosting compiles into kl24-render
 spelling-error-in-binary~^(mor more|nam name) \[~HarfBuzz's table of three-letter language codes in JUCE's font code, not words
 spelling-error-in-binary~^ofo of \[~bytes of the embedded Geist Mono font file, not text
 extra-license-file~^\[usr/lib/(lv2/KL-24 Studio Compressor\.lv2|vst3/KL-24 Studio Compressor\.vst3/Contents/Resources)/LICENSE\]$~each plug-in bundle carries its licence texts, so that a bundle copied elsewhere keeps them
