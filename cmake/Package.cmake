@@ -25,6 +25,19 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Tolvane Audio <support@tolvane.audio>")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# What dpkg-shlibdeps cannot see: the libraries JUCE opens itself when it needs them. The editor's
+# windows need the X libraries (libX11.so.6 and libXext.so.6, libXcursor.so.1, libXinerama.so.1,
+# libXrandr.so.2); the application plays through JACK when libjack.so.0 is there, and through ALSA
+# otherwise. The MANUAL, NOTICES and SUPPORT links open through xdg-open. cpack puts these ahead of
+# what dpkg-shlibdeps finds.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libx11-6, libxext6, libxcursor1, libxinerama1, libxrandr2")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libjack-jackd2-0 | libjack-0.125, xdg-utils")
+
+# The staged files' last touches: .comment out of the binaries, the manual's doc-base entry.
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageStaging.cmake")
+set(CPACK_KL24_OBJCOPY "${CMAKE_OBJCOPY}")
+set(CPACK_KL24_DOC_DIR "${KL24_DOC_DIR}")
+set(CPACK_KL24_DOC_BASE "${CMAKE_SOURCE_DIR}/resources/linux/${KL24_PACKAGE_NAME}-manual.doc-base")
 
 include(CPack)
 

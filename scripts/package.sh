@@ -12,6 +12,14 @@ jobs="${KL24_JOBS:-$(nproc)}"
 # The package holds the plug-ins, the programs, the manual and the manual pages: what the main
 # job builds.
 cmake --build "$build" -j "$jobs" --target kl24_demo
+# The package ships binaries built with Debian's hardening flags (cmake/Hardening.cmake): never from
+# a build that turned them off, a sanitizer build or an unoptimised one.
+setting() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+if [ -z "$(setting KL24_HARDENING_FLAGS)" ] || [ "$(setting CMAKE_BUILD_TYPE)" = Debug ]; then
+  echo "package: $build is not a hardened release build (KL24_HARDENING=ON, no KL24_SANITIZE, not Debug, dpkg-buildflags installed);" \
+       "configure it so, or set KL24_BUILD_DIR to another folder." >&2
+  exit 1
+fi
 (cd "$build" && cpack -G DEB)
 echo "Package: $(ls -t "$build"/kl24-studio-compressor_*.deb | head -n 1)"
 echo "Symbols: $(ls -t "$build"/kl24-studio-compressor-dbgsym_*.ddeb | head -n 1)"

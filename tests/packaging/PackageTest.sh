@@ -16,9 +16,11 @@ done
 [ "$(dpkg-deb -f "$deb" Package)" = kl24-studio-compressor ] || fail "the package is not named kl24-studio-compressor"
 dpkg-deb -f "$deb" Depends | grep -q "libc6" || fail "the dependencies were not computed from the binaries"
 
-# The listing holds the installed files under /usr, nothing else.
+# The listing holds the installed files under /usr and the manual's doc-base entry, which only the
+# package adds, nothing else.
 dpkg-deb -c "$deb" | grep -v '^d' | sed -E 's/^([^ ]+ +){5}//; s|^\./usr/||' | LC_ALL=C sort > "$work/listed"
-if ! diff -u <(expected_files "$source" "$build") "$work/listed" > "$work/diff"; then
+{ expected_files "$source" "$build"; echo "share/doc-base/kl24-studio-compressor-manual"; } | LC_ALL=C sort > "$work/expected"
+if ! diff -u "$work/expected" "$work/listed" > "$work/diff"; then
   fail "dpkg-deb -c lists other files than expected (- expected, + in the package):"
   cat "$work/diff" >&2
 fi
