@@ -1,14 +1,13 @@
 // Engine cost per stereo sample at 48 kHz, in blocks of 512 samples.
 #include "dynamics/Compressor.h"
 #include "dynamics/DriveStage.h"
+#include "BenchMaterial.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
-#include <random>
 #include <vector>
 
 using tolvane::dynamics::Compressor;
@@ -19,25 +18,7 @@ namespace
 constexpr std::size_t blockSize = 512;
 constexpr double fs = 48000.0;
 
-// Program material: a tone with noise at about -6 dBFS, a second of it looped.
-struct Material
-{
-    std::vector<double> left, right, keyLeft, keyRight;
-
-    Material()
-    {
-        std::mt19937 rng (3);
-        std::uniform_real_distribution<double> u (-0.1, 0.1);
-        for (int i = 0; i < 48000; ++i)
-        {
-            const double t = i / fs;
-            left.push_back (0.4 * std::sin (2 * std::numbers::pi * 220 * t) + u (rng));
-            right.push_back (0.4 * std::sin (2 * std::numbers::pi * 330 * t) + u (rng));
-            keyLeft.push_back (0.7 * std::sin (2 * std::numbers::pi * 55 * t) + u (rng));
-            keyRight.push_back (0.7 * std::sin (2 * std::numbers::pi * 80 * t) + u (rng));
-        }
-    }
-};
+using kl24::bench::Material;
 
 void run (benchmark::State& state, CompressorParameters p, bool externalKey, bool telemetry = false, bool automated = false,
           bool silent = false)

@@ -3,12 +3,11 @@
 // machine's load. A run of none less a run of N gives the instructions of N blocks.
 #include "dynamics/Compressor.h"
 #include "dynamics/DriveStage.h"
+#include "BenchMaterial.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <numbers>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -37,16 +36,10 @@ int main (int argc, char** argv)
         p.air = 50;
         p.driveComp = true;
     }
-    // The engine bench's material: a tone with noise, a second of it looped.
-    std::vector<double> left, right;
-    std::mt19937 rng (3);
-    std::uniform_real_distribution<double> u (-0.1, 0.1);
-    for (int i = 0; i < 48000; ++i)
-    {
-        const double t = i / fs;
-        left.push_back (0.4 * std::sin (2 * std::numbers::pi * 220 * t) + u (rng));
-        right.push_back (0.4 * std::sin (2 * std::numbers::pi * 330 * t) + u (rng));
-    }
+    // The engine bench's material, looped.
+    const kl24::bench::Material material;
+    const auto& left = material.left;
+    const auto& right = material.right;
 
     Compressor engine;
     engine.prepare (fs, 2, p);
