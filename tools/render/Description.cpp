@@ -44,6 +44,25 @@ namespace
 
     juce::uint32 littleEndian32 (const juce::uint8* p) { return juce::ByteOrder::littleEndianInt (p); }
     juce::uint32 bigEndian24 (const juce::uint8* p) { return (juce::uint32 (p[0]) << 16) | (juce::uint32 (p[1]) << 8) | p[2]; }
+
+    // Replaces file by head followed by what is left of rest, through a temporary file beside it,
+    // so that a failure leaves the file as it was.
+    bool rewriteWith (const juce::File& file, const juce::MemoryBlock& head, juce::InputStream& rest)
+    {
+        juce::TemporaryFile rewritten (file);
+        {
+            juce::FileOutputStream out (rewritten.getFile());
+            if (! out.openedOk())
+                return false;
+            out << head;
+            if (out.writeFromInputStream (rest, -1) < 0)
+                return false;
+            out.flush();
+            if (out.getStatus().failed())
+                return false;
+        }
+        return rewritten.overwriteTargetFileWithTemporary();
+    }
 } // namespace
 
 std::vector<std::pair<juce::String, juce::String>> readFlacComments (const juce::File& file)
@@ -186,22 +205,12 @@ bool writeFlacComments (const juce::File& file, const std::vector<std::pair<juce
         return false;
     const juce::uint8 header[4] { 0x80 | 4, juce::uint8 (size >> 16), juce::uint8 (size >> 8), juce::uint8 (size) };
 
-    juce::TemporaryFile rewritten (file);
-    {
-        juce::FileOutputStream out (rewritten.getFile());
-        if (! out.openedOk())
-            return false;
-        out.write ("fLaC", 4);
-        out << blocks.getMemoryBlock();
-        out.write (header, 4);
-        out << comment.getMemoryBlock();
-        if (out.writeFromInputStream (in, -1) < 0)
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return rewritten.overwriteTargetFileWithTemporary();
+    juce::MemoryOutputStream head;
+    head.write ("fLaC", 4);
+    head << blocks.getMemoryBlock();
+    head.write (header, 4);
+    head << comment.getMemoryBlock();
+    return rewriteWith (file, head.getMemoryBlock(), in);
 }
 std::vector<std::pair<juce::String, juce::String>> readAiffText (const juce::File& file)
 {
@@ -276,22 +285,12 @@ bool writeAiffText (const juce::File& file, const std::vector<std::pair<juce::St
     }
 
     const auto formSize = juce::ByteOrder::bigEndianInt (form + 4) + static_cast<juce::uint32> (chunks.getDataSize());
-    juce::TemporaryFile rewritten (file);
-    {
-        juce::FileOutputStream out (rewritten.getFile());
-        if (! out.openedOk())
-            return false;
-        out.write ("FORM", 4);
-        out.writeIntBigEndian (static_cast<int> (formSize));
-        out.write (form + 8, 4);
-        out << before.getMemoryBlock();
-        out << chunks.getMemoryBlock();
-        if (out.writeFromInputStream (in, -1) < 0)
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return rewritten.overwriteTargetFileWithTemporary();
+    juce::MemoryOutputStream head;
+    head.write ("FORM", 4);
+    head.writeIntBigEndian (static_cast<int> (formSize));
+    head.write (form + 8, 4);
+    head << before.getMemoryBlock();
+    head << chunks.getMemoryBlock();
+    return rewriteWith (file, head.getMemoryBlock(), in);
 }
 } // namespace kl24::render
