@@ -14,7 +14,7 @@
 #     resize      the window follows the editor's own 200 % and back to 100 %
 #     reopen      closing and reopening the editor while playing, six times, keeps a complete picture
 #     cpu         Ardour's CPU playing with the editor closed after having been open, within 1 point of
-#                 it with the editor never opened
+#                 it with the editor never opened (not in the default list: run on its own)
 #     inline      an inline display in the mixer strip that changes while playing (the LV2 only)
 #     quit        Ctrl+Q with the editor open: Ardour exits with status 0 and no crash message
 # Ardour runs on $DISPLAY, or on a private Xvfb when there is none. Exit code 77 (skipped) without
@@ -23,8 +23,11 @@ set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build="$(cd "$1" && pwd)" format="$2"
 all="picture,drag,automation,space,resize,reopen,cpu,inline,quit"
-# The VST3's CPU check has a test of its own (tests/ardour/CMakeLists.txt): a fresh Ardour and home.
-[ "$format" = vst3 ] && all="${all/,inline/}" && all="${all/,cpu/}"
+# The CPU check has a test of its own (tests/ardour/CMakeLists.txt): a fresh Ardour and home, and a
+# session whose Threshold lane holds no points that the drag and automation checks wrote, which
+# Ardour would play back into the plug-in while it measures.
+all="${all/,cpu/}"
+[ "$format" = vst3 ] && all="${all/,inline/}"
 checks="${3:-$all}"
 
 for tool in ardour ardour7-lua xdotool xwininfo import compare convert python3; do

@@ -352,7 +352,16 @@ class Ardour:
             raise RuntimeError("two double-clicks on the strip's entry did not close the plug-in window "
                                f"({self.shot('not-closed-twice')})")
 
-    def cpu(self, seconds=SECONDS_FOR_CPU):
+    def cpu(self, seconds=SECONDS_FOR_CPU, windows=2):
+        """Ardour's CPU in percent of one core, from /proc: the least of WINDOWS windows of SECONDS.
+        Another process on the machine can only add to a window, never take from it."""
+        figures = []
+        for _ in range(windows):
+            figures.append((self.cpu_once(seconds), self.busiest))
+        figure, self.busiest = min(figures)
+        return figure
+
+    def cpu_once(self, seconds):
         """Ardour's CPU in percent of one core over SECONDS, from /proc."""
         def ticks(stat):
             with open(stat) as f:
@@ -703,10 +712,10 @@ def peer(session, out, name):
         daw.start()
         daw.open_editor(None)
         time.sleep(2)
-        idle = daw.cpu()
+        idle = daw.cpu(windows=1)
         daw.play()
         time.sleep(2)
-        playing = daw.cpu()
+        playing = daw.cpu(windows=1)
         daw.stop()
         daw.shot("editor")
         p = daw.panel()
