@@ -56,7 +56,7 @@ public:
     static constexpr double openingSeconds = 10.0;
 
     /** The share after the opening. */
-    static constexpr double laterShare = 0.5;
+    static constexpr double laterShare = 0.6;
 
     /** The share of the background thread's time spent on bodies no paint has asked for yet, by the
         seconds since the process's first editor was shown (or the cache was made, if none was). */

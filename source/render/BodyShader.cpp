@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -184,34 +185,27 @@ double subsampleCoordinate (int pixel, int sub, double half)
     return (pixel + (sub + 0.5) / 3.0 - half) / half;
 }
 
-// The pixels of a fluted body of one size that every phase shares: which they are, and the
-// body they were first shaded in.
+// Whether every inside subsample of pixel (column j, row i) is phase-free.
+bool phaseFreePixel (int i, int j, double half)
+{
+    for (int m = 0; m < 3; ++m)
+        for (int k = 0; k < 3; ++k)
+        {
+            const double x = subsampleCoordinate (j, k, half), y = subsampleCoordinate (i, m, half);
+            if (x * x + y * y < 1.0 && ! phaseFreeSubsample (x, y, 1.0 / half))
+                return false;
+        }
+    return true;
+}
+
+// The pixels of a fluted body of one size that every phase shares: which they are (row by row),
+// and the body they were first shaded in.
 struct PhaseFreePixels
 {
     int size = 0;
-    std::vector<bool> free;
+    std::vector<std::uint8_t> free;
     juce::Image image;
 };
-
-std::vector<bool> phaseFreeMask (int size)
-{
-    const double half = size / 2.0;
-    const double d = 1.0 / half;
-    std::vector<bool> free (static_cast<std::size_t> (size) * static_cast<std::size_t> (size), true);
-    for (int i = 0; i < size; ++i)
-        for (int j = 0; j < size; ++j)
-            for (int m = 0; m < 3 && free[static_cast<std::size_t> (i * size + j)]; ++m)
-                for (int k = 0; k < 3; ++k)
-                {
-                    const double x = subsampleCoordinate (j, k, half), y = subsampleCoordinate (i, m, half);
-                    if (x * x + y * y < 1.0 && ! phaseFreeSubsample (x, y, d))
-                    {
-                        free[static_cast<std::size_t> (i * size + j)] = false;
-                        break;
-                    }
-                }
-    return free;
-}
 
 // The phase-free pixels of the last two sizes rendered, for every thread.
 class PhaseFreeStore
@@ -249,8 +243,9 @@ PhaseFreeStore& phaseFreeStore()
 
 namespace
 {
-// Shades the body; a pixel marked in `reuse` is copied from its image instead.
-juce::Image shadeBody (Style style, int size, float phase, const PhaseFreePixels* reuse)
+// Shades the body; a pixel marked in `reuse` is copied from its image instead. With `markFree`,
+// notes which pixels are phase-free (a fluted body's).
+juce::Image shadeBody (Style style, int size, float phase, const PhaseFreePixels* reuse, std::vector<std::uint8_t>* markFree)
 {
     size = std::max (size, 1);
     juce::Image image = reuse != nullptr ? reuse->image.createCopy() : juce::Image (juce::Image::ARGB, size, size, true);
@@ -262,8 +257,11 @@ juce::Image shadeBody (Style style, int size, float phase, const PhaseFreePixels
     const auto renderRow = [&] (int i) {
         for (int j = 0; j < size; ++j)
         {
-            if (reuse != nullptr && reuse->free[static_cast<std::size_t> (i * size + j)])
+            const auto index = static_cast<std::size_t> (i) * static_cast<std::size_t> (size) + static_cast<std::size_t> (j);
+            if (reuse != nullptr && reuse->free[index] != 0)
                 continue;
+            if (markFree != nullptr)
+                (*markFree)[index] = phaseFreePixel (i, j, half) ? 1 : 0;
 
             const double grain = static_cast<double> ((static_cast<long long> (j) * (17 * i + 1973) + 9277LL * i) % 101 - 50)
                                  / 50.0 * 0.48;
@@ -315,19 +313,19 @@ juce::Image shadeBody (Style style, int size, float phase, const PhaseFreePixels
 juce::Image renderBody (Style style, int size, float phase)
 {
     if (style != Style::fluted)
-        return shadeBody (style, size, phase, nullptr);
+        return shadeBody (style, size, phase, nullptr, nullptr);
 
     size = std::max (size, 1);
     auto& store = phaseFreeStore();
     if (const auto shared = store.find (size))
-        return shadeBody (style, size, phase, shared.get());
+        return shadeBody (style, size, phase, shared.get(), nullptr);
 
-    auto image = shadeBody (style, size, phase, nullptr);
+    auto shared = std::make_shared<PhaseFreePixels>();
+    shared->size = size;
+    shared->free.resize (static_cast<std::size_t> (size) * static_cast<std::size_t> (size));
+    auto image = shadeBody (style, size, phase, nullptr, &shared->free);
     if (image.isValid())
     {
-        auto shared = std::make_shared<PhaseFreePixels>();
-        shared->size = size;
-        shared->free = phaseFreeMask (size);
         shared->image = image.createCopy();
         store.keep (std::move (shared));
     }
@@ -336,6 +334,6 @@ juce::Image renderBody (Style style, int size, float phase)
 
 juce::Image renderEveryPixel (Style style, int size, float phase)
 {
-    return shadeBody (style, size, phase, nullptr);
+    return shadeBody (style, size, phase, nullptr, nullptr);
 }
 } // namespace kl24::knob::detail
