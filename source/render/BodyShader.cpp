@@ -152,8 +152,8 @@ bool fluteBand (double x, double y)
 
 // Whether a fluted subsample's colour is the same at every phase: every height its shading reads
 // lies off the flute band, and the ring highlight, whose position follows the flutes, adds
-// nothing (it fades below a hundred-millionth of the smallest ulp of the level more than 0.064
-// from its ring, and vanishes where the surface faces down).
+// nothing (more than 0.064 from its ring it is below 1e-29, far under half an ulp of any side
+// level, which is at least 4.5; where the surface faces down it is zero).
 bool phaseFreeSubsample (double x, double y, double d)
 {
     const double rho = std::sqrt (x * x + y * y);
