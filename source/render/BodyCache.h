@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -47,8 +48,19 @@ public:
     /** One flute period in radians, as the phases count it. */
     static constexpr float flutePeriod = 0.62831855f;
 
-    /** The share of the background thread's time spent on bodies no paint has asked for yet. */
-    static constexpr double defaultBackgroundShare = 0.05;
+    /** The share of the background thread's time spent on bodies no paint has asked for while the
+        first editor opens. */
+    static constexpr double openingShare = 0.08;
+
+    /** The seconds from the first editor shown during which the opening share applies. */
+    static constexpr double openingSeconds = 10.0;
+
+    /** The share after the opening. */
+    static constexpr double laterShare = 0.6;
+
+    /** The share of the background thread's time spent on bodies no paint has asked for yet, by the
+        seconds since the process's first editor was shown (or the cache was made, if none was). */
+    static double defaultBackgroundShare (double secondsShown) noexcept;
 
     /** The shared cache: real bodies, stored under the current cache root. */
     BodyCache();
@@ -73,8 +85,8 @@ public:
     /** Sets the share (above 0, up to 1) of the background thread's time spent on bodies that no
         paint has asked for: after each, the thread rests so that a fresh cache fills without
         holding a core. Bodies a paint asked for (get() showing a stand-in) are made first and
-        without rest. */
-    void setBackgroundShare (double share);
+        without rest. std::nullopt returns to defaultBackgroundShare's schedule. */
+    void setBackgroundShare (std::optional<double> share);
 
     /** Reads a fluted body from disk or renders the body; a foreground render is written to disk
         by a background job. */
@@ -154,7 +166,8 @@ private:
     bool workerRunning = false;
     int viewers = 0;
     bool everViewed = false;
-    double backgroundShare = defaultBackgroundShare;
+    std::optional<double> backgroundShare;
+    double shownSince = juce::Time::getMillisecondCounterHiRes();
     juce::WaitableEvent wake;
 
     std::mutex diskLock;

@@ -21,10 +21,15 @@ void BodyCache::warm (Style style, int size, int phase)
     warmLocked (style, size, phase);
 }
 
-void BodyCache::setBackgroundShare (double share)
+double BodyCache::defaultBackgroundShare (double secondsShown) noexcept
+{
+    return secondsShown < openingSeconds ? openingShare : laterShare;
+}
+
+void BodyCache::setBackgroundShare (std::optional<double> share)
 {
     const std::scoped_lock hold (cacheLock);
-    backgroundShare = std::clamp (share, 0.001, 1.0);
+    backgroundShare = share.has_value() ? std::optional (std::clamp (*share, 0.001, 1.0)) : std::nullopt;
 }
 
 bool BodyCache::idle() const
@@ -49,6 +54,8 @@ BodyCache::Viewer::Viewer (BodyCache& c) : cache (c)
 {
     const std::scoped_lock hold (cache.cacheLock);
     ++cache.viewers;
+    if (! cache.everViewed)
+        cache.shownSince = juce::Time::getMillisecondCounterHiRes();
     cache.everViewed = true;
     if (! cache.requested.empty() || ! cache.queued.empty())
         cache.startWorkerLocked();
@@ -178,10 +185,10 @@ void BodyCache::runWorker()
 // the pool asks the job to stop.
 bool BodyCache::restAfter (double renderMilliseconds)
 {
-    double share = defaultBackgroundShare;
+    double share = 1.0;
     {
         const std::scoped_lock hold (cacheLock);
-        share = backgroundShare;
+        share = backgroundShare.value_or (defaultBackgroundShare ((juce::Time::getMillisecondCounterHiRes() - shownSince) / 1000.0));
         if (! requested.empty() || ! pendingWrites.empty() || pausedLocked())
             return true;
     }

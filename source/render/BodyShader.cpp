@@ -6,7 +6,13 @@
 #include "render/ValueNoise.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace kl24::knob::detail
 {
@@ -135,13 +141,115 @@ juce::uint8 toByte (double v)
 {
     return static_cast<juce::uint8> (std::clamp (std::lround (v), 0L, 255L));
 }
+
+// Whether the flutes' phase can change the height at (x, y): only between the top ring and the
+// foot of the side (0.69 to 0.805), here with a margin against rounding.
+bool fluteBand (double x, double y)
+{
+    const double rho = std::sqrt (x * x + y * y);
+    return rho >= 0.68 && rho < 0.815;
+}
+
+// Whether a fluted subsample's colour is the same at every phase: every height its shading reads
+// lies off the flute band, and the ring highlight, whose position follows the flutes, adds
+// nothing (more than 0.064 from its ring it is below 1e-29, far under half an ulp of any side
+// level, which is at least 4.5; where the surface faces down it is zero).
+bool phaseFreeSubsample (double x, double y, double d)
+{
+    const double rho = std::sqrt (x * x + y * y);
+    for (const auto& [dx, dy] : { std::pair { d, 0.0 }, std::pair { -d, 0.0 }, std::pair { 0.0, d }, std::pair { 0.0, -d } })
+        if (fluteBand (x + dx, y + dy))
+            return false;
+    if (rho < 0.59)
+        return true; // the cap: only the normal's neighbours are read
+
+    constexpr double m = 0.018;
+    for (const auto& [dx, dy] : { std::pair { m, 0.0 }, std::pair { -m, 0.0 }, std::pair { 0.0, m }, std::pair { 0.0, -m } })
+        if (fluteBand (x + dx, y + dy))
+            return false;
+    if (fluteBand (x, y))
+        return false;
+
+    // A height above the subsample occludes it only when it rises more than 0.0233 per step:
+    // nothing on the flute band (at most the top's 0.7) does so for a subsample this high.
+    const double h0 = shape::flutedSurface (x, y, 0.0).height;
+    for (int k = 1; k <= 10; ++k)
+        if (fluteBand (x, y - 0.03 * k) && h0 + 0.0233333 * k < shape::fluted.top + 1.0e-6)
+            return false;
+    return y >= 0.0 || rho <= 0.64 || rho >= 0.81;
+}
+
+// The subsample's position in the image, in half-widths from the centre.
+double subsampleCoordinate (int pixel, int sub, double half)
+{
+    return (pixel + (sub + 0.5) / 3.0 - half) / half;
+}
+
+// Whether every inside subsample of pixel (column j, row i) is phase-free.
+bool phaseFreePixel (int i, int j, double half)
+{
+    for (int m = 0; m < 3; ++m)
+        for (int k = 0; k < 3; ++k)
+        {
+            const double x = subsampleCoordinate (j, k, half), y = subsampleCoordinate (i, m, half);
+            if (x * x + y * y < 1.0 && ! phaseFreeSubsample (x, y, 1.0 / half))
+                return false;
+        }
+    return true;
+}
+
+// The pixels of a fluted body of one size that every phase shares: which they are (row by row),
+// and the body they were first shaded in.
+struct PhaseFreePixels
+{
+    int size = 0;
+    std::vector<std::uint8_t> free;
+    juce::Image image;
+};
+
+// The phase-free pixels of the last two sizes rendered, for every thread.
+class PhaseFreeStore
+{
+public:
+    std::shared_ptr<const PhaseFreePixels> find (int size)
+    {
+        const std::scoped_lock hold (lock);
+        for (const auto& held : recent)
+            if (held != nullptr && held->size == size)
+                return held;
+        return {};
+    }
+
+    void keep (std::shared_ptr<const PhaseFreePixels> pixels)
+    {
+        const std::scoped_lock hold (lock);
+        if ((recent[0] != nullptr && recent[0]->size == pixels->size) || (recent[1] != nullptr && recent[1]->size == pixels->size))
+            return;
+        recent[1] = std::move (recent[0]);
+        recent[0] = std::move (pixels);
+    }
+
+private:
+    std::mutex lock;
+    std::array<std::shared_ptr<const PhaseFreePixels>, 2> recent;
+};
+
+PhaseFreeStore& phaseFreeStore()
+{
+    static PhaseFreeStore store;
+    return store;
+}
 } // namespace
 
-juce::Image renderBody (Style style, int size, float phase)
+namespace
+{
+// Shades the body; a pixel marked in `reuse` is copied from its image instead. With `markFree`,
+// notes which pixels are phase-free (a fluted body's).
+juce::Image shadeBody (Style style, int size, float phase, const PhaseFreePixels* reuse, std::vector<std::uint8_t>* markFree)
 {
     size = std::max (size, 1);
-    juce::Image image (juce::Image::ARGB, size, size, true);
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    juce::Image image = reuse != nullptr ? reuse->image.createCopy() : juce::Image (juce::Image::ARGB, size, size, true);
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
 
     const double half = size / 2.0;
     const Shader shader (style, static_cast<double> (phase), 1.0 / half);
@@ -149,6 +257,12 @@ juce::Image renderBody (Style style, int size, float phase)
     const auto renderRow = [&] (int i) {
         for (int j = 0; j < size; ++j)
         {
+            const auto index = static_cast<std::size_t> (i) * static_cast<std::size_t> (size) + static_cast<std::size_t> (j);
+            if (reuse != nullptr && reuse->free[index] != 0)
+                continue;
+            if (markFree != nullptr)
+                (*markFree)[index] = phaseFreePixel (i, j, half) ? 1 : 0;
+
             const double grain = static_cast<double> ((static_cast<long long> (j) * (17 * i + 1973) + 9277LL * i) % 101 - 50)
                                  / 50.0 * 0.48;
             Rgb sum;
@@ -156,10 +270,10 @@ juce::Image renderBody (Style style, int size, float phase)
 
             for (int m = 0; m < 3; ++m)
             {
-                const double y = (i + (m + 0.5) / 3.0 - half) / half;
+                const double y = subsampleCoordinate (i, m, half);
                 for (int k = 0; k < 3; ++k)
                 {
-                    const double x = (j + (k + 0.5) / 3.0 - half) / half;
+                    const double x = subsampleCoordinate (j, k, half);
                     const auto point = surface (style, x, y, phase);
                     if (! point.inside)
                         continue;
@@ -193,5 +307,33 @@ juce::Image renderBody (Style style, int size, float phase)
 
     forEachRow (size, renderRow);
     return image;
+}
+} // namespace
+
+juce::Image renderBody (Style style, int size, float phase)
+{
+    if (style != Style::fluted)
+        return shadeBody (style, size, phase, nullptr, nullptr);
+
+    size = std::max (size, 1);
+    auto& store = phaseFreeStore();
+    if (const auto shared = store.find (size))
+        return shadeBody (style, size, phase, shared.get(), nullptr);
+
+    auto shared = std::make_shared<PhaseFreePixels>();
+    shared->size = size;
+    shared->free.resize (static_cast<std::size_t> (size) * static_cast<std::size_t> (size));
+    auto image = shadeBody (style, size, phase, nullptr, &shared->free);
+    if (image.isValid())
+    {
+        shared->image = image.createCopy();
+        store.keep (std::move (shared));
+    }
+    return image;
+}
+
+juce::Image renderEveryPixel (Style style, int size, float phase)
+{
+    return shadeBody (style, size, phase, nullptr, nullptr);
 }
 } // namespace kl24::knob::detail

@@ -141,7 +141,7 @@ namespace
             settled (*otherEditor, 2.0f);
             paintAt (*otherEditor, 1.0f);
         }
-        bodies->setBackgroundShare (kl24::knob::BodyCache::defaultBackgroundShare);
+        bodies->setBackgroundShare (std::nullopt);
 
         EXPECT_EQ (differingPixels (paintAt (*editor, 1.0f), before), 0);
 

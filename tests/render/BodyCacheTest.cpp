@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <algorithm>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -325,6 +325,30 @@ std::vector<int> phasesMade (const PhaseLog& log)
         if (size == 24)
             made.push_back (phase);
     return made;
+}
+
+// The worker's default pacing, played out for a fresh cache at 100 %: 90 fluted bodies of 60 ms
+// each (what one takes on this machine's class of core), each followed by its rest. The opening
+// keeps the worker light while the editor opens; afterwards the cache is complete well within 30 s.
+TEST (BodyCachePacing, AFreshCacheFillsLightlyAtFirstAndCompletesWithinHalfAMinute)
+{
+    constexpr double body = 0.06;
+    double now = 0.0, busyInOpening = 0.0;
+    for (int made = 0; made < 90; ++made)
+    {
+        busyInOpening += std::clamp (10.0 - now, 0.0, body);
+        now += body;
+        const double share = BodyCache::defaultBackgroundShare (now);
+        ASSERT_GT (share, 0.0);
+        ASSERT_LE (share, 1.0);
+        now += body * (1.0 - share) / share;
+    }
+    EXPECT_LE (busyInOpening, 0.9);
+    EXPECT_LT (now, 30.0);
+
+    // The share never falls as the editor stays open.
+    for (double t = 0.0; t < 120.0; t += 0.5)
+        EXPECT_LE (BodyCache::defaultBackgroundShare (t), BodyCache::defaultBackgroundShare (t + 0.5));
 }
 
 TEST_F (BodyCacheTest, BodiesAPaintAskedForComeBeforeTheWarmUpOrderNewestFirst)

@@ -88,6 +88,18 @@ TEST (FlutedBody, PhasesOneFlutePeriodApartAreIdentical)
 }
 
 // Both lights come from the top of the image, so the upper half of a body is the brighter one.
+// A fluted body copies the pixels no phase changes from an earlier body of its size: every phase,
+// whichever came first, must equal the body shaded pixel by pixel.
+TEST (FlutedBody, SharedPixelsEqualEveryPixelShaded)
+{
+    for (const int size : { 32, 47, 150 })
+    {
+        for (const float phase : { 0.1f, 0.0f, 0.2f, 0.45f, 0.6f })
+            EXPECT_TRUE (samePixels (renderBody (Style::fluted, size, phase), kl24::knob::detail::renderEveryPixel (Style::fluted, size, phase)))
+                << "size " << size << ", phase " << phase;
+    }
+}
+
 TEST (BodyShading, UpperHalfIsBrighter)
 {
     for (const auto style : { Style::slim, Style::fluted })

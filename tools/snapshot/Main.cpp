@@ -222,7 +222,7 @@ void fillKnobCache (KL24Editor& editor, const std::vector<int>& scales)
         while (! bodies->idle())
             juce::Thread::sleep (20);
     }
-    bodies->setBackgroundShare (kl24::knob::BodyCache::defaultBackgroundShare);
+    bodies->setBackgroundShare (std::nullopt);
 }
 
 bool writePng (const juce::Image& image, const juce::File& file)
