@@ -61,14 +61,16 @@ template <bool noRms = false>
     return overshoot <= -half ? 0.0 : overshoot >= half ? s.slope * overshoot : inKnee;
 }
 
-/** One sample of the adaptive average and the envelope (dB of reduction) towards target. */
+/** One sample of the adaptive average and the envelope (dB of reduction) towards target. adaptiveOff:
+    the caller knows that the adaptive amount is 0, and its test is left out (the result is the same). */
+template <bool adaptiveOff = false>
 [[gnu::always_inline]] inline void followEnvelope (const Settings& s, double target, double& average, double& envelope) noexcept
 {
     using namespace sampleSteps;
     average = target + (average - target) * s.adaptiveCoefficient;
     average = floored (average, stateFloor);
     double releaseCoefficient = s.release;
-    if (! isExactly (s.adaptiveAmount, 0.0))
+    if (! adaptiveOff && ! isExactly (s.adaptiveAmount, 0.0))
     {
         const double m = 1.0 + 2.0 * s.adaptiveAmount * std::min (average / 12.0, 1.0);
         releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), s.releaseCap);
