@@ -19,8 +19,9 @@ struct Settings
 };
 
 /** The level before the logarithm: peak hold, smooth peak and RMS share of one sample. noRms: the
-    caller knows that the RMS share is 0, and its test is left out (the result is the same). */
-template <bool noRms = false>
+    caller knows that the RMS share is 0, and its test is left out (the result is the same); sharp:
+    likewise for a smooth peak of 0. */
+template <bool noRms = false, bool sharp = false>
 [[gnu::always_inline]] inline double followLevel (const Settings& s, double peak, double meanSquare, double& peakHold,
                                                   int& holdCounter) noexcept
 {
@@ -39,7 +40,7 @@ template <bool noRms = false>
         peakHold = peak + (peakHold - peak) * s.holdRelease;
     }
     peakHold = floored (peakHold, stateFloor);
-    double level = isExactly (s.smoothPeak, 0.0) ? peak : peak + (peakHold - peak) * s.smoothPeak;
+    double level = sharp || isExactly (s.smoothPeak, 0.0) ? peak : peak + (peakHold - peak) * s.smoothPeak;
     if constexpr (noRms)
         return level;
     // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).

@@ -101,8 +101,9 @@ struct Source
     back unchanged, the same magnitude whatever the blend's sign of zero. The bare case computes
     what does not wait for the sample before (reading, trimming, the key's levels and powers, the
     input peak and the key's maximum) over the whole stretch first, four samples per vector
-    (prepare); its steps then follow only the mean squares and the detector's level. */
-template <typename Sample, bool bare>
+    (prepare); its steps then follow only the mean squares and the detector's level. sharp: the
+    bare case with no smooth peak (the default), whose steps leave its test out. */
+template <typename Sample, bool bare, bool sharp = false>
 struct Plain : Source<Sample>
 {
     using Source<Sample>::left, Source<Sample>::right, Source<Sample>::in, Source<Sample>::detector, Source<Sample>::run,
@@ -161,7 +162,7 @@ struct Plain : Source<Sample>
             Pair ms = power + (state.meanSquare - power) * in->meanSquareCoefficient;
             state.meanSquare = floored (ms, stateFloor);
             // Without an RMS share the detector does not read the mean squares.
-            const double detected = detectorSteps::followLevel<true> (*detector, run->keyPeak[i], 0.0, state.peakHold,
+            const double detected = detectorSteps::followLevel<true, sharp> (*detector, run->keyPeak[i], 0.0, state.peakHold,
                                                                       state.holdCounter);
             state.levelMaximum = std::max (state.levelMaximum, detected);
             run->levels[i] = std::max (detected, levelFloor);
@@ -265,7 +266,9 @@ template <typename Sample, typename Use>
 {
     if (in.internalOnly && linked && singleDetector && ! in.listening)
     {
-        if (! (in.highPassGain > 0.0) && isExactly (detector.rmsShare, 0.0))
+        if (! (in.highPassGain > 0.0) && isExactly (detector.rmsShare, 0.0) && isExactly (detector.smoothPeak, 0.0))
+            use (Plain<Sample, true, true> { { left, right, &in, &detector, &run, state } });
+        else if (! (in.highPassGain > 0.0) && isExactly (detector.rmsShare, 0.0))
             use (Plain<Sample, true> { { left, right, &in, &detector, &run, state } });
         else
             use (Plain<Sample, false> { { left, right, &in, &detector, &run, state } });
