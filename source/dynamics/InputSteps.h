@@ -32,14 +32,17 @@ struct Settings
     using lanes::Quad;
     constexpr double L = sampleSteps::sampleLimit;
     const Quad limit { L, L, L, L };
-    // as std::clamp: the lower bound, else the upper bound, else the value
-    const Quad clamped = lanes::select (x < -limit, -limit, lanes::select (limit < x, limit, x));
+    // as std::clamp: the lower bound, else the upper bound, else the value. The conditional operator
+    // (as in largerOf), which GCC builds as a minimum and a maximum.
+    const Quad upper = limit < x ? limit : x;
+    const Quad clamped = upper < -limit ? -limit : upper;
     const auto finite = lanes::absolute (x) <= std::numeric_limits<double>::max();
     return lanes::select (finite, clamped, Quad {});
 }
 
-/** std::max lane by lane: b where a < b, else a. */
-[[gnu::always_inline]] inline lanes::Quad largerOf (lanes::Quad a, lanes::Quad b) noexcept { return lanes::select (a < b, b, a); }
+/** std::max lane by lane: b where a < b, else a. The conditional operator, not lanes::select: GCC
+    then builds it as the processor's maximum, which gives the same. */
+[[gnu::always_inline]] inline lanes::Quad largerOf (lanes::Quad a, lanes::Quad b) noexcept { return a < b ? b : a; }
 
 /** Four samples from a host buffer, from i on; past count, zeros. */
 template <typename Sample>

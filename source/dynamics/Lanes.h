@@ -67,7 +67,12 @@ inline Pair fromBits (PairBits b) noexcept { return reinterpret_cast<Pair> (b); 
 using Quad = double __attribute__ ((vector_size (32)));
 using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
 
-[[gnu::always_inline]] inline Quad select (QuadBits mask, Quad a, Quad b) noexcept { return mask ? a : b; }
+// Written with bit operations: the baseline kernels use quads too, in pairs of SSE2 registers, and
+// there GCC builds the conditional operator on 256-bit vectors lane by lane.
+[[gnu::always_inline]] inline Quad select (QuadBits mask, Quad a, Quad b) noexcept
+{
+    return reinterpret_cast<Quad> ((mask & reinterpret_cast<QuadBits> (a)) | (~mask & reinterpret_cast<QuadBits> (b)));
+}
 [[gnu::always_inline]] inline Quad absolute (Quad x) noexcept
 {
     return reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (x) & QuadBits { INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX });
