@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 
 namespace tolvane::dynamics
 {
@@ -88,14 +89,13 @@ template <typename InputSteps>
 }
 
 /** Adaptive release and envelope of one channel towards the gain computer's targets, one sample at
-    a time. */
+    a time. adaptiveOff: the adaptive amount is 0 for the whole run. */
+template <bool adaptiveOff>
 struct EnvelopeSteps
 {
     const detectorSteps::Settings* settings;
     const double* targets; // dB of gain reduction
-    double makeup;
     double* envelopes;
-    double* gains; // exponents of ten until exp10Block
     double average, envelope;
 
     struct Copies
@@ -110,11 +110,29 @@ struct EnvelopeSteps
 
     [[gnu::always_inline]] void step (int i) noexcept
     {
-        detectorSteps::followEnvelope (*settings, targets[i], average, envelope);
+        detectorSteps::followEnvelope<adaptiveOff> (*settings, targets[i], average, envelope);
         envelopes[i] = envelope;
-        gains[i] = (makeup - envelope) / 20.0;
     }
 };
+
+/** The exponents of ten of a run's gains, (makeup - envelope) / 20 for each envelope value, four
+    at a time: they do not wait for one another, and out of the envelope's loop they leave it
+    fewer instructions. */
+[[gnu::always_inline]] inline void gainExponentsRun (const double* envelopes, double makeup, double* exponents, int count) noexcept
+{
+    using lanes::Quad;
+    const Quad m { makeup, makeup, makeup, makeup }, twenty { 20.0, 20.0, 20.0, 20.0 };
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        Quad e;
+        std::memcpy (&e, envelopes + i, sizeof e);
+        const Quad x = (m - e) / twenty;
+        std::memcpy (exponents + i, &x, sizeof x);
+    }
+    for (; i < count; ++i)
+        exponents[i] = (makeup - envelopes[i]) / 20.0;
+}
 
 /** Beside an envelope: nothing. */
 struct NothingBeside
@@ -192,14 +210,14 @@ struct NothingHeld
 
 /** The envelope from sample from to sample to, with a held run's output and the next run's input
     stage beside it: three recursions, each waiting only for its own previous sample. */
-template <typename Held, typename Beside>
-[[gnu::noinline]] KL24_STEADY_CLONES void envelopeBeside (EnvelopeSteps& envelopeGiven, Held& heldGiven, Beside& besideGiven,
+template <typename Envelope, typename Held, typename Beside>
+[[gnu::noinline]] KL24_STEADY_CLONES void envelopeBeside (Envelope& envelopeGiven, Held& heldGiven, Beside& besideGiven,
                                                           int from, int to) noexcept
 {
-    EnvelopeSteps envelope = envelopeGiven;
+    Envelope envelope = envelopeGiven;
     Held held = heldGiven;
     Beside beside = besideGiven;
-    EnvelopeSteps::Copies envelopeCopies;
+    typename Envelope::Copies envelopeCopies;
     typename Held::Copies heldCopies;
     typename Beside::Copies besideCopies;
     envelope.useCopies (envelopeCopies);
@@ -391,81 +409,88 @@ KL24_STEADY_CLONES void
             fastmath::log10Block (levels, r, count);
             gainReductionRun (settings, r, count);
 
-            EnvelopeSteps envelopeSteps { &settings, r, makeupNow, envelopes[c], gains[c], s.adaptiveAverage, s.envelope };
-            int i = 0;
-            if (c == 0 && nextCount > 0)
-            {
-                // The next run's input stage beside this run's envelope (and the held run's air shelf
-                // and writes): each recursion waits for its own previous sample only, so they fill
-                // each other's waiting time. The next run starts from the state this run's input
-                // left; after this run the channels still share one detector if they do now.
-                using lanes::Pair;
-                const int heldSecond = held.channelCount == 2 ? 1 : 0;
-                auto& airLeft = channelState[0].air;
-                auto& airRight = channelState[static_cast<std::size_t> (heldSecond)].air;
-                HeldSteps<Sample> heldSteps { &airShelf,
-                                              Pair { airLeft.z1, airRight.z1 },
-                                              Pair { airLeft.z2, airRight.z2 },
-                                              isExactly (held.airAmount, 0.0),
-                                              held.airAmount,
-                                              held.outputGain,
-                                              held.y[0],
-                                              held.y[1],
-                                              held.left,
-                                              held.right };
-                const int heldBeside = std::min (held.count, nextCount);
-                externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, ahead);
-                withInputSteps (ahead, first + count, nextCount, nch == 1 || (linked && shared), [&] (auto steps) {
-                    if (heldBeside > 0)
-                    {
-                        envelopeBeside (envelopeSteps, heldSteps, steps, 0, heldBeside);
-                        for (int h = 0; h < held.channelCount; ++h)
-                            channelState[static_cast<std::size_t> (h)].air = { heldSteps.z1[h], heldSteps.z2[h] };
-                    }
-                    if (heldBeside < nextCount)
-                    {
-                        NothingHeld nothing;
-                        envelopeBeside (envelopeSteps, nothing, steps, heldBeside, nextCount);
-                    }
-                    ahead.state = steps.state;
-                });
-                i = nextCount;
-            }
-            double average = envelopeSteps.average, envelope = envelopeSteps.envelope;
-            auto envelopeStep = [&] (int j) {
-                detectorSteps::followEnvelope (settings, r[j], average, envelope);
-                envelopes[c][j] = envelope;
-                gains[c][j] = (makeupNow - envelope) / 20.0;
-            };
-            if (c == 0 && held.count > 0)
-            {
-                // The held run's air shelf beside this run's envelope: each recursion waits for its
-                // own previous sample only, so the two fill each other's waiting time.
-                using lanes::Pair;
-                const AirShelf shelf = airShelf;
-                const int heldSecond = held.channelCount == 2 ? 1 : 0;
-                auto& airLeft = channelState[0].air;
-                auto& airRight = channelState[static_cast<std::size_t> (heldSecond)].air;
-                Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
-                const double heldAir = held.airAmount, heldGain = held.outputGain;
-                const bool airless = isExactly (heldAir, 0.0);
-                Sample* const heldLeft = held.left;
-                Sample* const heldRight = held.right;
-                const int together = std::min (count, held.count);
-                for (; i < together; ++i)
+            // Without adaptive release (the usual case) the envelope's loops leave its test out.
+            auto envelopeRun = [&] (auto adaptiveOff) {
+                EnvelopeSteps<adaptiveOff> envelopeSteps { &settings, r, envelopes[c], s.adaptiveAverage, s.envelope };
+                int i = 0;
+                if (c == 0 && nextCount > 0)
                 {
-                    envelopeStep (i);
-                    plainOutputSample (shelf, Pair { held.y[0][i], held.y[1][i] }, airless, heldAir, heldGain, z1, z2, heldLeft,
-                                       heldRight, i);
+                    // The next run's input stage beside this run's envelope (and the held run's air shelf
+                    // and writes): each recursion waits for its own previous sample only, so they fill
+                    // each other's waiting time. The next run starts from the state this run's input
+                    // left; after this run the channels still share one detector if they do now.
+                    using lanes::Pair;
+                    const int heldSecond = held.channelCount == 2 ? 1 : 0;
+                    auto& airLeft = channelState[0].air;
+                    auto& airRight = channelState[static_cast<std::size_t> (heldSecond)].air;
+                    HeldSteps<Sample> heldSteps { &airShelf,
+                                                  Pair { airLeft.z1, airRight.z1 },
+                                                  Pair { airLeft.z2, airRight.z2 },
+                                                  isExactly (held.airAmount, 0.0),
+                                                  held.airAmount,
+                                                  held.outputGain,
+                                                  held.y[0],
+                                                  held.y[1],
+                                                  held.left,
+                                                  held.right };
+                    const int heldBeside = std::min (held.count, nextCount);
+                    externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, ahead);
+                    withInputSteps (ahead, first + count, nextCount, nch == 1 || (linked && shared), [&] (auto steps) {
+                        if (heldBeside > 0)
+                        {
+                            envelopeBeside (envelopeSteps, heldSteps, steps, 0, heldBeside);
+                            for (int h = 0; h < held.channelCount; ++h)
+                                channelState[static_cast<std::size_t> (h)].air = { heldSteps.z1[h], heldSteps.z2[h] };
+                        }
+                        if (heldBeside < nextCount)
+                        {
+                            NothingHeld nothing;
+                            envelopeBeside (envelopeSteps, nothing, steps, heldBeside, nextCount);
+                        }
+                        ahead.state = steps.state;
+                    });
+                    i = nextCount;
                 }
-                for (int h = 0; h < held.channelCount; ++h)
-                    channelState[static_cast<std::size_t> (h)].air = { z1[h], z2[h] };
-                releaseHeld (held, together);
-            }
-            for (; i < count; ++i)
-                envelopeStep (i);
-            s.adaptiveAverage = average;
-            s.envelope = envelope;
+                double average = envelopeSteps.average, envelope = envelopeSteps.envelope;
+                auto envelopeStep = [&] (int j) {
+                    detectorSteps::followEnvelope<adaptiveOff> (settings, r[j], average, envelope);
+                    envelopes[c][j] = envelope;
+                };
+                if (c == 0 && held.count > 0)
+                {
+                    // The held run's air shelf beside this run's envelope: each recursion waits for its
+                    // own previous sample only, so the two fill each other's waiting time.
+                    using lanes::Pair;
+                    const AirShelf shelf = airShelf;
+                    const int heldSecond = held.channelCount == 2 ? 1 : 0;
+                    auto& airLeft = channelState[0].air;
+                    auto& airRight = channelState[static_cast<std::size_t> (heldSecond)].air;
+                    Pair z1 { airLeft.z1, airRight.z1 }, z2 { airLeft.z2, airRight.z2 };
+                    const double heldAir = held.airAmount, heldGain = held.outputGain;
+                    const bool airless = isExactly (heldAir, 0.0);
+                    Sample* const heldLeft = held.left;
+                    Sample* const heldRight = held.right;
+                    const int together = std::min (count, held.count);
+                    for (; i < together; ++i)
+                    {
+                        envelopeStep (i);
+                        plainOutputSample (shelf, Pair { held.y[0][i], held.y[1][i] }, airless, heldAir, heldGain, z1, z2, heldLeft,
+                                           heldRight, i);
+                    }
+                    for (int h = 0; h < held.channelCount; ++h)
+                        channelState[static_cast<std::size_t> (h)].air = { z1[h], z2[h] };
+                    releaseHeld (held, together);
+                }
+                for (; i < count; ++i)
+                    envelopeStep (i);
+                s.adaptiveAverage = average;
+                s.envelope = envelope;
+            };
+            if (isExactly (settings.adaptiveAmount, 0.0))
+                envelopeRun (std::true_type {});
+            else
+                envelopeRun (std::false_type {});
+            gainExponentsRun (envelopes[c], makeupNow, gains[c], count);
             fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)

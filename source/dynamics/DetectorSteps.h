@@ -19,8 +19,9 @@ struct Settings
 };
 
 /** The level before the logarithm: peak hold, smooth peak and RMS share of one sample. noRms: the
-    caller knows that the RMS share is 0, and its test is left out (the result is the same). */
-template <bool noRms = false>
+    caller knows that the RMS share is 0, and its test is left out (the result is the same); sharp:
+    likewise for a smooth peak of 0. */
+template <bool noRms = false, bool sharp = false>
 [[gnu::always_inline]] inline double followLevel (const Settings& s, double peak, double meanSquare, double& peakHold,
                                                   int& holdCounter) noexcept
 {
@@ -39,7 +40,7 @@ template <bool noRms = false>
         peakHold = peak + (peakHold - peak) * s.holdRelease;
     }
     peakHold = floored (peakHold, stateFloor);
-    double level = isExactly (s.smoothPeak, 0.0) ? peak : peak + (peakHold - peak) * s.smoothPeak;
+    double level = sharp || isExactly (s.smoothPeak, 0.0) ? peak : peak + (peakHold - peak) * s.smoothPeak;
     if constexpr (noRms)
         return level;
     // Without an RMS share the blend gives the peak value exactly (every level is finite and >= 0).
@@ -61,14 +62,16 @@ template <bool noRms = false>
     return overshoot <= -half ? 0.0 : overshoot >= half ? s.slope * overshoot : inKnee;
 }
 
-/** One sample of the adaptive average and the envelope (dB of reduction) towards target. */
+/** One sample of the adaptive average and the envelope (dB of reduction) towards target. adaptiveOff:
+    the caller knows that the adaptive amount is 0, and its test is left out (the result is the same). */
+template <bool adaptiveOff = false>
 [[gnu::always_inline]] inline void followEnvelope (const Settings& s, double target, double& average, double& envelope) noexcept
 {
     using namespace sampleSteps;
     average = target + (average - target) * s.adaptiveCoefficient;
     average = floored (average, stateFloor);
     double releaseCoefficient = s.release;
-    if (! isExactly (s.adaptiveAmount, 0.0))
+    if (! adaptiveOff && ! isExactly (s.adaptiveAmount, 0.0))
     {
         const double m = 1.0 + 2.0 * s.adaptiveAmount * std::min (average / 12.0, 1.0);
         releaseCoefficient = std::min (std::pow (releaseCoefficient, 1.0 / m), s.releaseCap);

@@ -254,6 +254,18 @@ void DriveStage::slideWindow (Channel& channel) noexcept
     channel.end = historyLength;
 }
 
+void DriveStage::catchUp (Channel& channel) noexcept
+{
+    static_assert (latency == historyLength, "the dry line holds the window's history");
+    if (! channel.inputBehind)
+        return;
+    const auto& dry = channel.dry;
+    for (std::size_t j = 0; j < static_cast<std::size_t> (historyLength); ++j)
+        channel.input[j] = dry.values[(static_cast<std::size_t> (dry.position) + j) & (dry.size - 1)];
+    channel.end = historyLength;
+    channel.inputBehind = false;
+}
+
 bool DriveStage::isQuiet (const Channel& channel, double drive) noexcept
 {
     return ! (drive > 0.0) && channel.silenceCount > silenceThreshold && isExactly (channel.dcState, 0.0);
@@ -272,8 +284,7 @@ bool DriveStage::isResting (int channelCount, double drive) const noexcept
 
 double DriveStage::pushQuiet (Channel& channel, double x) noexcept
 {
-    makeRoom (channel, 1);
-    channel.input[static_cast<std::size_t> (channel.end++)] = x;
+    channel.inputBehind = true;
     channel.timelineCleared = true;
     channel.lastClean = channel.dry.push (x);
     channel.lastDeviation = 0.0;
@@ -298,6 +309,7 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
         for (int c = 0; c < channelCount; ++c)
         {
             auto& channel = *ch[c];
+            catchUp (channel);
             makeRoom (channel, 1);
             if (channel.timelineCleared)
             {
@@ -322,23 +334,24 @@ void DriveStage::run (int channelCount, const int* channelIndex, const double* c
     for (int done = 0; done < count;)
     {
         const int n = std::min (chunkLength, count - done);
-        for (int c = 0; c < channelCount; ++c)
-            makeRoom (*ch[c], n);
         if (quiet)
         {
+            // The inputs go to the dry line only, below.
             for (int c = 0; c < channelCount; ++c)
             {
                 auto& channel = *ch[c];
-                const auto at = static_cast<std::size_t> (channel.end);
-                const auto length = static_cast<std::size_t> (n);
-                std::copy_n (x[c] + done, length, channel.input.begin() + static_cast<std::ptrdiff_t> (at));
+                channel.inputBehind = true;
                 channel.timelineCleared = true;
-                std::fill_n (deviation[c] + done, length, 0.0);
-                channel.end += n;
+                std::fill_n (deviation[c] + done, static_cast<std::size_t> (n), 0.0);
             }
         }
         else
         {
+            for (int c = 0; c < channelCount; ++c)
+            {
+                catchUp (*ch[c]);
+                makeRoom (*ch[c], n);
+            }
             for (int c = 0; c < channelCount; ++c)
                 if (ch[c]->timelineCleared)
                 {

@@ -110,6 +110,9 @@ private:
         // Set while quiet: the oversampled values are all zeros but not written; they are filled
         // in before the stage next filters.
         bool timelineCleared = false;
+        // Set while quiet: the inputs are not written into the window either; the newest 32 are the
+        // dry line's, copied in before the stage next filters (catchUp).
+        bool inputBehind = false;
         int silenceCount = 0;
         double dcState = 0.0;
         double lastClean = 0.0;
@@ -119,6 +122,7 @@ private:
 
     static void makeRoom (Channel& channel, int count) noexcept;
     static void slideWindow (Channel& channel) noexcept;
+    static void catchUp (Channel& channel) noexcept;
     static bool isQuiet (const Channel& channel, double drive) noexcept;
     static double pushQuiet (Channel& channel, double x) noexcept;
     void run (int channelCount, const int* channelIndex, const double* const* x, double* const* clean,

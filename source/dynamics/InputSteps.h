@@ -32,14 +32,17 @@ struct Settings
     using lanes::Quad;
     constexpr double L = sampleSteps::sampleLimit;
     const Quad limit { L, L, L, L };
-    // as std::clamp: the lower bound, else the upper bound, else the value
-    const Quad clamped = lanes::select (x < -limit, -limit, lanes::select (limit < x, limit, x));
+    // as std::clamp: the lower bound, else the upper bound, else the value. The conditional operator
+    // (as in largerOf), which GCC builds as a minimum and a maximum.
+    const Quad upper = limit < x ? limit : x;
+    const Quad clamped = upper < -limit ? -limit : upper;
     const auto finite = lanes::absolute (x) <= std::numeric_limits<double>::max();
     return lanes::select (finite, clamped, Quad {});
 }
 
-/** std::max lane by lane: b where a < b, else a. */
-[[gnu::always_inline]] inline lanes::Quad largerOf (lanes::Quad a, lanes::Quad b) noexcept { return lanes::select (a < b, b, a); }
+/** std::max lane by lane: b where a < b, else a. The conditional operator, not lanes::select: GCC
+    then builds it as the processor's maximum, which gives the same. */
+[[gnu::always_inline]] inline lanes::Quad largerOf (lanes::Quad a, lanes::Quad b) noexcept { return a < b ? b : a; }
 
 /** Four samples from a host buffer, from i on; past count, zeros. */
 template <typename Sample>
@@ -101,8 +104,9 @@ struct Source
     back unchanged, the same magnitude whatever the blend's sign of zero. The bare case computes
     what does not wait for the sample before (reading, trimming, the key's levels and powers, the
     input peak and the key's maximum) over the whole stretch first, four samples per vector
-    (prepare); its steps then follow only the mean squares and the detector's level. */
-template <typename Sample, bool bare>
+    (prepare); its steps then follow only the mean squares and the detector's level. sharp: the
+    bare case with no smooth peak (the default), whose steps leave its test out. */
+template <typename Sample, bool bare, bool sharp = false>
 struct Plain : Source<Sample>
 {
     using Source<Sample>::left, Source<Sample>::right, Source<Sample>::in, Source<Sample>::detector, Source<Sample>::run,
@@ -161,7 +165,7 @@ struct Plain : Source<Sample>
             Pair ms = power + (state.meanSquare - power) * in->meanSquareCoefficient;
             state.meanSquare = floored (ms, stateFloor);
             // Without an RMS share the detector does not read the mean squares.
-            const double detected = detectorSteps::followLevel<true> (*detector, run->keyPeak[i], 0.0, state.peakHold,
+            const double detected = detectorSteps::followLevel<true, sharp> (*detector, run->keyPeak[i], 0.0, state.peakHold,
                                                                       state.holdCounter);
             state.levelMaximum = std::max (state.levelMaximum, detected);
             run->levels[i] = std::max (detected, levelFloor);
@@ -265,7 +269,9 @@ template <typename Sample, typename Use>
 {
     if (in.internalOnly && linked && singleDetector && ! in.listening)
     {
-        if (! (in.highPassGain > 0.0) && isExactly (detector.rmsShare, 0.0))
+        if (! (in.highPassGain > 0.0) && isExactly (detector.rmsShare, 0.0) && isExactly (detector.smoothPeak, 0.0))
+            use (Plain<Sample, true, true> { { left, right, &in, &detector, &run, state } });
+        else if (! (in.highPassGain > 0.0) && isExactly (detector.rmsShare, 0.0))
             use (Plain<Sample, true> { { left, right, &in, &detector, &run, state } });
         else
             use (Plain<Sample, false> { { left, right, &in, &detector, &run, state } });

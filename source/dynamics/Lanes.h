@@ -13,10 +13,10 @@ using PairBits = std::int64_t __attribute__ ((vector_size (16)));
 
 /** The same small set of operations for one double and for a pair, so one kernel serves both. */
 inline double select (bool mask, double a, double b) noexcept { return mask ? a : b; }
-inline Pair select (PairBits mask, Pair a, Pair b) noexcept
-{
-    return reinterpret_cast<Pair> ((mask & reinterpret_cast<PairBits> (a)) | (~mask & reinterpret_cast<PairBits> (b)));
-}
+// Masks are comparisons' results, all ones or all zeros per lane. The conditional operator rather
+// than the same written with bit operations: GCC then sees a maximum or minimum where a select
+// gives one, and uses a single instruction for it.
+inline Pair select (PairBits mask, Pair a, Pair b) noexcept { return mask ? a : b; }
 
 /** True when the mask is set in either lane: one sign-bit gather where there is one, rather than
     moving both lanes to integer registers. */
@@ -67,6 +67,8 @@ inline Pair fromBits (PairBits b) noexcept { return reinterpret_cast<Pair> (b); 
 using Quad = double __attribute__ ((vector_size (32)));
 using QuadBits = std::int64_t __attribute__ ((vector_size (32)));
 
+// Written with bit operations: the baseline kernels use quads too, in pairs of SSE2 registers, and
+// there GCC builds the conditional operator on 256-bit vectors lane by lane.
 [[gnu::always_inline]] inline Quad select (QuadBits mask, Quad a, Quad b) noexcept
 {
     return reinterpret_cast<Quad> ((mask & reinterpret_cast<QuadBits> (a)) | (~mask & reinterpret_cast<QuadBits> (b)));

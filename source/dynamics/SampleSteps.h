@@ -45,7 +45,13 @@ inline bool allPositiveZero (const Sample* samples, int count) noexcept
 [[gnu::always_inline]] inline double floored (double x, double floor) noexcept
 {
     if (__builtin_expect (x < floor, 0))
-        return 0.0;
+    {
+        // An empty statement the compiler cannot see through: without it, GCC turns the branch into
+        // a compare and a blend, on the critical path after all.
+        double zero = 0.0;
+        asm ("" : "+x"(zero));
+        return zero;
+    }
     return x;
 }
 

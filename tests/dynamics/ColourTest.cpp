@@ -482,8 +482,7 @@ TEST_P (EveryInstructionSet, DrivenSilenceAgreesBitForBit)
 // in full) and the stage, run in blocks, must agree on every instruction set.
 TEST_P (EveryInstructionSet, ColoursAsItsFiltersAndCurveComputedDirectly)
 {
-    DriveStage stage;
-    if (! prepareOn (stage, GetParam()))
+    if (! DriveStage::canRun (GetParam()))
         GTEST_SKIP() << "this processor cannot run the " << DriveStage::nameOf (GetParam()) << " kernels";
     constexpr int length = 1200, taps = 129;
     constexpr double drive = 0.9, gain = 3.0;
@@ -501,48 +500,56 @@ TEST_P (EveryInstructionSet, ColoursAsItsFiltersAndCurveComputedDirectly)
     for (auto& t : h)
         t /= sum;
 
-    const auto expectedOf = [&] (const std::vector<double>& x) {
-        std::vector<double> shaped (4 * x.size());
-        for (size_t i = 0; i < shaped.size(); ++i)
-        {
-            double u = 0.0;
-            for (size_t j = 0; j <= std::min<size_t> (i, taps - 1); ++j)
-                if ((i - j) % 4 == 0)
-                    u += 4.0 * h[j] * x[(i - j) / 4];
-            shaped[i] = drive * (std::tanh (gain * u) / gain - u);
-        }
-        std::vector<double> out (x.size());
-        for (size_t n = 0; n < x.size(); ++n)
-            for (size_t j = 0; j <= std::min<size_t> (4 * n, taps - 1); ++j)
-                out[n] += h[j] * shaped[4 * n - j];
-        return out;
-    };
-    const std::vector<double> expected[2] = { expectedOf (left), expectedOf (right) };
+    // Drive from the start, and drive turned on after a long stretch without it (the stage quiet
+    // over a playing signal), whose first driven samples interpolate from the undriven ones.
+    for (const int driveFrom : { 0, 686 })
+    {
+        SCOPED_TRACE (driveFrom);
+        DriveStage stage;
+        prepareOn (stage, GetParam());
+        const auto expectedOf = [&] (const std::vector<double>& x) {
+            std::vector<double> shaped (4 * x.size());
+            for (size_t i = 4 * static_cast<size_t> (driveFrom); i < shaped.size(); ++i)
+            {
+                double u = 0.0;
+                for (size_t j = 0; j <= std::min<size_t> (i, taps - 1); ++j)
+                    if ((i - j) % 4 == 0)
+                        u += 4.0 * h[j] * x[(i - j) / 4];
+                shaped[i] = drive * (std::tanh (gain * u) / gain - u);
+            }
+            std::vector<double> out (x.size());
+            for (size_t n = 0; n < x.size(); ++n)
+                for (size_t j = 0; j <= std::min<size_t> (4 * n, taps - 1); ++j)
+                    out[n] += h[j] * shaped[4 * n - j];
+            return out;
+        };
+        const std::vector<double> expected[2] = { expectedOf (left), expectedOf (right) };
 
-    std::vector<double> deviation[2] = { std::vector<double> (length), std::vector<double> (length) };
-    std::vector<double> clean[2] = { deviation[0], deviation[1] };
-    const int blocks[] = { 64, 7, 100, 1, 33 };
-    for (int i = 0, b = 0; i < length; ++b)
-    {
-        const int n = std::min (blocks[b % 5], length - i);
-        const auto at = static_cast<size_t> (i);
-        stage.processPairs ({ left.data() + i, right.data() + i }, { clean[0].data() + i, clean[1].data() + i },
-                            { deviation[0].data() + i, deviation[1].data() + i }, n, drive, gain, 0.0);
-        for (size_t j = at; j < at + static_cast<size_t> (n); ++j)
+        std::vector<double> deviation[2] = { std::vector<double> (length), std::vector<double> (length) };
+        std::vector<double> clean[2] = { deviation[0], deviation[1] };
+        const int blocks[] = { 64, 7, 100, 1, 33 }; // 686 is where a block starts
+        for (int i = 0, b = 0; i < length; ++b)
         {
-            ASSERT_EQ (clean[0][j], j >= 32 ? left[j - 32] : 0.0) << j;
-            ASSERT_EQ (clean[1][j], j >= 32 ? right[j - 32] : 0.0) << j;
+            const int n = std::min (blocks[b % 5], length - i);
+            const auto at = static_cast<size_t> (i);
+            stage.processPairs ({ left.data() + i, right.data() + i }, { clean[0].data() + i, clean[1].data() + i },
+                                { deviation[0].data() + i, deviation[1].data() + i }, n, i >= driveFrom ? drive : 0.0, gain, 0.0);
+            for (size_t j = at; j < at + static_cast<size_t> (n); ++j)
+            {
+                ASSERT_EQ (clean[0][j], j >= 32 ? left[j - 32] : 0.0) << j;
+                ASSERT_EQ (clean[1][j], j >= 32 ? right[j - 32] : 0.0) << j;
+            }
+            i += n;
         }
-        i += n;
-    }
-    for (size_t c = 0; c < 2; ++c)
-    {
-        double peak = 0.0;
-        for (double y : expected[c])
-            peak = std::max (peak, std::abs (y));
-        EXPECT_GT (peak, 0.01);
-        for (size_t i = 0; i < static_cast<size_t> (length); ++i)
-            ASSERT_NEAR (deviation[c][i], expected[c][i], 1e-12 * peak) << c << " " << i;
+        for (size_t c = 0; c < 2; ++c)
+        {
+            double peak = 0.0;
+            for (double y : expected[c])
+                peak = std::max (peak, std::abs (y));
+            EXPECT_GT (peak, 0.01);
+            for (size_t i = 0; i < static_cast<size_t> (length); ++i)
+                ASSERT_NEAR (deviation[c][i], expected[c][i], 1e-12 * peak) << c << " " << i;
+        }
     }
 }
 
