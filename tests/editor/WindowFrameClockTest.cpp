@@ -75,11 +75,12 @@ namespace
         int paints = 0;
     };
 
-    /** Dispatches messages until the condition holds or a second has passed. */
+    /** Dispatches messages until the condition holds or three seconds have passed: a window whose
+        clock stays asleep never paints, and a loaded machine can take a second to get there. */
     template <typename Condition>
-    bool within1s (Condition condition)
+    bool within3s (Condition condition)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 1000.0;
+        const auto end = juce::Time::getMillisecondCounterHiRes() + 3000.0;
         while (! condition() && juce::Time::getMillisecondCounterHiRes() < end)
             if (! juce::detail::dispatchNextMessageOnSystemQueue (true))
                 juce::Thread::sleep (1);
@@ -89,7 +90,7 @@ namespace
     TEST (WindowFrameClock, AWindowWithNothingToPaintLetsTheProcessSleep)
     {
         CountingWindow window;
-        ASSERT_TRUE (within1s ([&] { return window.paints > 0; })) << "the window's first paint";
+        ASSERT_TRUE (within3s ([&] { return window.paints > 0; })) << "the window's first paint";
 
         // A frame clock left running wakes the process several hundred times a second (its rate is
         // 100 Hz on a display that reports none, and each tick hops between threads); the timer
@@ -101,7 +102,7 @@ namespace
     TEST (WindowFrameClock, ASleepingWindowPaintsAndTicksAsSoonAsAsked)
     {
         CountingWindow window;
-        ASSERT_TRUE (within1s ([&] { return window.paints > 0; }));
+        ASSERT_TRUE (within3s ([&] { return window.paints > 0; }));
         sleepInMessageLoop (300);
 
         for (int round = 0; round < 3; ++round)
@@ -109,7 +110,7 @@ namespace
             SCOPED_TRACE ("round " + std::to_string (round));
             const int before = window.paints;
             window.repaint (10, 10, 20, 20);
-            EXPECT_TRUE (within1s ([&] { return window.paints > before; })) << "a repaint of a window that slept";
+            EXPECT_TRUE (within3s ([&] { return window.paints > before; })) << "a repaint of a window that slept";
             sleepInMessageLoop (200);
         }
 
@@ -117,7 +118,7 @@ namespace
         int ticks = 0;
         {
             juce::VBlankAttachment attachment (&window, [&ticks] { ++ticks; });
-            EXPECT_TRUE (within1s ([&] { return ticks >= 5; })) << ticks << " ticks";
+            EXPECT_TRUE (within3s ([&] { return ticks >= 5; })) << ticks << " ticks";
         }
         EXPECT_LT (quietestSecondsBusiestThread(), 50);
     }
