@@ -139,9 +139,17 @@ void paintScreen (juce::Graphics& g, juce::Component& component, const std::func
         if (drawInk)
             g.drawImageTransformed (layer.image, layer.toEditor());
 
-        juce::Path window;
-        window.addRoundedRectangle (screen::area.toFloat(), 4.0f);
-        g.reduceClipRegion (window);
+        // The window's rounded corners cut only into the squares at its corners: a clip clear of them
+        // lies wholly where the rounded path covers every pixel, and a path clip would only slow the blit.
+        constexpr float corner = 4.0f;
+        const auto clip = g.getClipBounds();
+        const int inset = (int) std::ceil (corner);
+        if (! screen::area.reduced (inset, 0).contains (clip) && ! screen::area.reduced (0, inset).contains (clip))
+        {
+            juce::Path window;
+            window.addRoundedRectangle (screen::area.toFloat(), corner);
+            g.reduceClipRegion (window);
+        }
         g.drawImageTransformed (fringes, layer.toEditor());
     }
 

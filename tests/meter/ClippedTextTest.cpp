@@ -45,6 +45,9 @@ TEST (ClippedText, DrawsTheSamePixelsAsDrawTextUnderAnyClip)
         juce::RectangleList<int> ({ 0, 24, 220, 16 }), // under the box, where descenders may reach
         juce::RectangleList<int> ({ 171, 0, 40, 40 }), // beside the box: nothing
         twoStrips,
+        juce::RectangleList<int> ({ 61, 0, 1, 40 }),  // a one-unit strip, between or through glyphs
+        juce::RectangleList<int> ({ 0, 7, 220, 2 }),  // just over the box's top, where accents reach
+        juce::RectangleList<int> ({ 0, 23, 220, 1 }), // a row just under the box
     };
 
     ClippedText kept;

@@ -10,6 +10,18 @@ bool ClippedText::Key::operator< (const Key& other) const noexcept
            < std::tie (other.fontHeight, other.width, other.height, other.justification, other.text);
 }
 
+juce::Rectangle<float> ClippedText::reachOf (const juce::PositionedGlyph& glyph)
+{
+    juce::Path outline;
+    glyph.createPath (outline);
+    if (outline.isEmpty())
+        return {};
+    // The renderer truncates a glyph's device row and antialiases its edges: a device pixel each way,
+    // which the margin holds down to half the pixel scale of a 100 % window.
+    constexpr float margin = 3.0f;
+    return outline.getBounds().expanded (margin);
+}
+
 void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> box,
                         juce::Justification justification)
 {
@@ -26,13 +38,8 @@ void ClippedText::draw (juce::Graphics& g, const juce::Font& font, const juce::S
         Layout layout;
         layout.glyphs.addCurtailedLineOfText (font, text, 0.0f, 0.0f, box.getWidth(), true);
         layout.glyphs.justifyGlyphs (0, layout.glyphs.getNumGlyphs(), 0.0f, 0.0f, box.getWidth(), box.getHeight(), justification);
-        // A glyph's outline may reach past its advance box; the margin holds any face's overhang.
-        const float margin = font.getHeight() * 0.25f + 2.0f;
         for (int i = 0; i < layout.glyphs.getNumGlyphs(); ++i)
-        {
-            const auto& glyph = layout.glyphs.getGlyph (i);
-            layout.reach.push_back (glyph.isWhitespace() ? juce::Rectangle<float>() : glyph.getBounds().expanded (margin));
-        }
+            layout.reach.push_back (reachOf (layout.glyphs.getGlyph (i)));
         found = layouts.emplace (std::move (key), std::move (layout)).first;
     }
     auto& layout = found->second;

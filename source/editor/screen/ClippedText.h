@@ -33,11 +33,14 @@ private:
         bool operator< (const Key& other) const noexcept;
     };
 
+    /** Where a glyph's ink may reach: its outline's bounds with the renderer's margin, empty for white space. */
+    static juce::Rectangle<float> reachOf (const juce::PositionedGlyph& glyph);
+
     struct Layout
     {
         juce::GlyphArrangement glyphs;
-        // Each glyph's box with the overhang margin, empty for white space: a glyph's own bounds ask
-        // the typeface for its metrics, under a lock, every time.
+        // Where each glyph's ink may reach (see reachOf), empty for white space: only glyphs whose ink
+        // meets the clip are drawn.
         std::vector<juce::Rectangle<float>> reach;
     };
 
