@@ -353,6 +353,7 @@ struct Kernels
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
         const V gain = broadcast<V> (preGain);
+#pragma GCC unroll 2
         for (int c = 0; c < channelCount; ++c)
         {
             // Both curves from one tanh: with t = tanh(v) = n / d, the addition theorem gives
@@ -399,7 +400,13 @@ struct Kernels
         const auto& symmetric = shapes.symmetric;
         const auto& asymmetric = shapes.asymmetric;
         const auto& fed = shapes.fed;
-        const auto& fedLast = shapes.fedLast;
+        // The address computed once: GCC otherwise computes it again for each of the recursion's loads.
+        const double* fedLast[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            fedLast[c] = shapes.fedLast[c];
+            asm ("" : "+r"(fedLast[c]));
+        }
 
         // The state from sample to sample, the one recursion left: the channels side by side, and
         // the rare flush a branch, so that each step waits for one multiply and one add only.
