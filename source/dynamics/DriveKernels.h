@@ -324,14 +324,24 @@ struct Kernels
                 part[1][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[1][0]);
                 for (int r = 0; r < sums; ++r)
                     whole[c][r] = part[0][r] + part[1][r];
+                // Stored here, while the sums are in registers, rather than after the loop, which
+                // would read them back from the stack.
+                if constexpr (channelsApart<Arithmetic>())
+                    storePhases (whole[c], interpolated[c], first);
             }
-        for (int c = 0; c < channelCount; ++c)
-        {
-            V phases[DriveStage::oversampling];
-            phasesOf (whole[c], phases);
-            for (int p = 0; p < DriveStage::oversampling; ++p)
-                store<V> (interpolated[c][p] + first, phases[p]);
-        }
+        if constexpr (! channelsApart<Arithmetic>())
+            for (int c = 0; c < channelCount; ++c)
+                storePhases (whole[c], interpolated[c], first);
+    }
+
+    template <typename V>
+    [[gnu::always_inline]] static inline void storePhases (const V (&sums)[DriveStage::oversampling],
+                                                           double (&interpolated)[DriveStage::oversampling][chunkLength + 4], int first) noexcept
+    {
+        V phases[DriveStage::oversampling];
+        phasesOf (sums, phases);
+        for (int p = 0; p < DriveStage::oversampling; ++p)
+            store<V> (interpolated[p] + first, phases[p]);
     }
 
     // The curves of a group for every channel, and what the DC tracker takes from them: fed[c][p]
@@ -510,28 +520,56 @@ struct Kernels
         const auto newer = [&values] (int c, int b) __attribute__ ((always_inline)) { return reversed (load<V> (values[c] + phases * b - 3)); };
         const auto older = [&values] (int c, int b) __attribute__ ((always_inline)) { return load<V> (values[c] + phases * b); };
         // Fold m of output i adds newer (i - m) and older (i + m - 32).
-        V near[channels][4], far[channels][4], partial[channels][4];
-        for (int c = 0; c < channelCount; ++c)
-            for (int i = 0; i < 4; ++i)
-            {
-                near[c][i] = newer (c, i);
-                far[c][i] = older (c, i - 32);
-                partial[c][i] = (near[c][i] + far[c][i]) * load<V> (s.taps.data());
-            }
-#pragma GCC unroll 16
-        for (int m = 1; m < 16; ++m)
+        V partial[channels][4];
+        if constexpr (wide)
         {
-            const V tap = load<V> (s.taps.data() + 4 * m);
+            // The blocks of newer values one at a time, newest first, each added to the older blocks
+            // of the outputs that use it: each output's products are still summed in the order of m,
+            // while only the one block and the partial sums are held in registers (the older blocks
+            // and the taps are operands in memory). A window of four blocks per channel spilled.
+#pragma GCC unroll 19
+            for (int b = 3; b >= -15; --b)
+                for (int c = 0; c < channelCount; ++c)
+                {
+                    const V near = newer (c, b);
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const int m = i - b;
+                        if (m < 0 || m > 15)
+                            continue;
+                        const V fold = near + older (c, i + m - 32);
+                        partial[c][i] = m == 0 ? fold * load<V> (s.taps.data())
+                                               : Arithmetic::mulAdd (load<V> (s.taps.data() + 4 * m), fold, partial[c][i]);
+                    }
+                }
+        }
+        else
+        {
+            // The baseline's pairs of 128-bit halves: a window of blocks that moves along the folds
+            // took fewer instructions there.
+            V near[channels][4], far[channels][4];
             for (int c = 0; c < channelCount; ++c)
-            {
-                for (int i = 3; i > 0; --i)
-                    near[c][i] = near[c][i - 1];
-                near[c][0] = newer (c, -m);
-                for (int i = 0; i < 3; ++i)
-                    far[c][i] = far[c][i + 1];
-                far[c][3] = older (c, 3 + m - 32);
                 for (int i = 0; i < 4; ++i)
-                    partial[c][i] = Arithmetic::mulAdd (tap, near[c][i] + far[c][i], partial[c][i]);
+                {
+                    near[c][i] = newer (c, i);
+                    far[c][i] = older (c, i - 32);
+                    partial[c][i] = (near[c][i] + far[c][i]) * load<V> (s.taps.data());
+                }
+#pragma GCC unroll 16
+            for (int m = 1; m < 16; ++m)
+            {
+                const V tap = load<V> (s.taps.data() + 4 * m);
+                for (int c = 0; c < channelCount; ++c)
+                {
+                    for (int i = 3; i > 0; --i)
+                        near[c][i] = near[c][i - 1];
+                    near[c][0] = newer (c, -m);
+                    for (int i = 0; i < 3; ++i)
+                        far[c][i] = far[c][i + 1];
+                    far[c][3] = older (c, 3 + m - 32);
+                    for (int i = 0; i < 4; ++i)
+                        partial[c][i] = Arithmetic::mulAdd (tap, near[c][i] + far[c][i], partial[c][i]);
+                }
             }
         }
         // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
