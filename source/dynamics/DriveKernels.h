@@ -456,40 +456,55 @@ struct Kernels
 
         bool allNeeded = true;
         bool unsilent[channels] = {};
-        for (int c = 0; c < channelCount; ++c)
-        {
-            auto& channel = *ch[c];
-            channel.dcState = dc[c];
-
-            V values[DriveStage::oversampling];
-            auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
-            for (int p = 0; p < phases; ++p)
+        // The channels' loop built once for each curve, so that it does not test which one every
+        // channel.
+        const auto channelsWith = [&] (auto symmetricCurve) __attribute__ ((always_inline)) {
+            for (int c = 0; c < channelCount; ++c)
             {
-                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
-                V v = symmetricOnly ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
-                v *= level;
-                values[p] = v;
-                zero |= v == broadcast<V> (0.0);
-            }
-            storeInTime (channel.timeline.data() + phases * (channel.end + first), values);
+                auto& channel = *ch[c];
+                channel.dcState = dc[c];
 
-            // While driven, values are almost never exactly zero: then no lane is silent.
-            if (__builtin_expect ((laneBits (zero) & ((1u << real) - 1u)) == 0, 1))
-            {
-                channel.silenceCount = 0;
-                unsilent[c] = true;
-                continue;
-            }
-            allNeeded = false;
-            for (int l = 0; l < real; ++l)
+                V values[DriveStage::oversampling];
+                auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
                 for (int p = 0; p < phases; ++p)
                 {
-                    const bool nonZero = ! isExactly (values[p][l], 0.0);
-                    if (p == 0)
-                        needed[c][first + l] = nonZero || channel.silenceCount < silenceThreshold;
-                    channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                    const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
+                    V v = symmetricCurve ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
+                    v *= level;
+                    values[p] = v;
+                    zero |= v == broadcast<V> (0.0);
                 }
-        }
+                double* const timeline = channel.timeline.data() + phases * (channel.end + first);
+                storeInTime (timeline, values);
+
+                // While driven, values are almost never exactly zero: then no lane is silent.
+                if (__builtin_expect ((laneBits (zero) & ((1u << real) - 1u)) == 0, 1))
+                {
+                    channel.silenceCount = 0;
+                    unsilent[c] = true;
+                    continue;
+                }
+                // The rare case reads the values back from the timeline, and its addresses are
+                // computed here: GCC otherwise keeps the values on the stack and these addresses in
+                // registers of their own for every group.
+                allNeeded = false;
+                const double* written = timeline;
+                bool* neededHere = needed[c] + first;
+                asm ("" : "+r"(written), "+r"(neededHere));
+                for (int l = 0; l < real; ++l)
+                    for (int p = 0; p < phases; ++p)
+                    {
+                        const bool nonZero = ! isExactly (written[phases * l + p], 0.0);
+                        if (p == 0)
+                            neededHere[l] = nonZero || channel.silenceCount < silenceThreshold;
+                        channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                    }
+            }
+        };
+        if (symmetricOnly)
+            channelsWith (std::true_type {});
+        else
+            channelsWith (std::false_type {});
         // Needed is read only where a group is short or a lane silent.
         if (! allNeeded || real < groupLength)
             for (int c = 0; c < channelCount; ++c)
