@@ -153,10 +153,10 @@ struct Kernels
         Shapes<V, channels> shapes[2];
         if (driven)
             shapeGroup<V, channels> (s, 0, preGain, interpolated, shapes[0]);
-        for (int first = 0; first < count; first += groupLength)
-        {
-            const int real = std::min (groupLength, count - first);
-            if (driven)
+        // A group of real samples; the loop is built apart for whole groups and for driven or not,
+        // so that neither is tested for every group.
+        const auto groupAt = [&] (int first, auto real, auto drivenNow) __attribute__ ((always_inline)) {
+            if constexpr (drivenNow)
             {
                 const int group = first / groupLength;
                 if (first + groupLength < count)
@@ -170,7 +170,7 @@ struct Kernels
                     decimate<V, channels, wide> (s, ch, first, filtered);
                     for (int c = 0; c < channelCount; ++c)
                         store<V> (deviation[c] + first, load<V> (filtered[c]));
-                    continue;
+                    return;
                 }
             }
             else
@@ -202,7 +202,18 @@ struct Kernels
             for (int c = 0; c < channelCount; ++c)
                 for (int l = 0; l < real; ++l)
                     deviation[c][first + l] = needed[c][first + l] ? filtered[c][l] : 0.0;
-        }
+        };
+        const auto groups = [&] (auto drivenNow) __attribute__ ((always_inline)) {
+            int first = 0;
+            for (; first + groupLength <= count; first += groupLength)
+                groupAt (first, std::integral_constant<int, groupLength> {}, drivenNow);
+            if (first < count)
+                groupAt (first, count - first, drivenNow);
+        };
+        if (driven)
+            groups (std::true_type {});
+        else
+            groups (std::false_type {});
         for (int c = 0; c < channelCount; ++c)
             ch[c]->end += count;
     }
