@@ -295,13 +295,20 @@ struct Kernels
         else
             for (int c = 0; c < channelCount; ++c)
             {
+                // The taps' address hidden from the compiler in every group, so that they stay
+                // operands in memory: unrolled, GCC otherwise copies them all to the stack every
+                // chunk and reads them from there.
+                const auto* interpolationTaps = &s.interpolationTaps;
+                if constexpr (channelsApart<Arithmetic>())
+                    asm volatile ("" : "+r"(interpolationTaps));
+                const auto& taps = *interpolationTaps;
                 V part[interpolationParts][DriveStage::oversampling];
                 for (int q = 0; q < interpolationParts; ++q)
                 {
                     V fold[DriveStage::oversampling];
                     folds<V> (newest[c], q * partLength, fold);
                     for (int r = 0; r < sums; ++r)
-                        part[q][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
+                        part[q][r] = constant<V> (taps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
                 }
                 // The fused set with 16 registers keeps the accumulators in registers unrolled too and
                 // saves the loop's counting; the baseline's pairs of 128-bit halves ran slower so.
@@ -314,7 +321,7 @@ struct Kernels
                             V fold[DriveStage::oversampling];
                             folds<V> (newest[c], q * partLength + k, fold);
                             for (int r = 0; r < sums; ++r)
-                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
                                                                  fold[r], part[q][r]);
                         }
                 }
@@ -328,7 +335,7 @@ struct Kernels
                             V fold[DriveStage::oversampling];
                             folds<V> (newest[c], q * partLength + k, fold);
                             for (int r = 0; r < sums; ++r)
-                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
                                                                  fold[r], part[q][r]);
                         }
                 }
