@@ -153,10 +153,10 @@ struct Kernels
         Shapes<V, channels> shapes[2];
         if (driven)
             shapeGroup<V, channels> (s, 0, preGain, interpolated, shapes[0]);
-        for (int first = 0; first < count; first += groupLength)
-        {
-            const int real = std::min (groupLength, count - first);
-            if (driven)
+        // A group of real samples; the loop is built apart for whole groups and for driven or not,
+        // so that neither is tested for every group.
+        const auto groupAt = [&] (int first, auto real, auto drivenNow) __attribute__ ((always_inline)) {
+            if constexpr (drivenNow)
             {
                 const int group = first / groupLength;
                 if (first + groupLength < count)
@@ -170,7 +170,7 @@ struct Kernels
                     decimate<V, channels, wide> (s, ch, first, filtered);
                     for (int c = 0; c < channelCount; ++c)
                         store<V> (deviation[c] + first, load<V> (filtered[c]));
-                    continue;
+                    return;
                 }
             }
             else
@@ -202,7 +202,18 @@ struct Kernels
             for (int c = 0; c < channelCount; ++c)
                 for (int l = 0; l < real; ++l)
                     deviation[c][first + l] = needed[c][first + l] ? filtered[c][l] : 0.0;
-        }
+        };
+        const auto groups = [&] (auto drivenNow) __attribute__ ((always_inline)) {
+            int first = 0;
+            for (; first + groupLength <= count; first += groupLength)
+                groupAt (first, std::integral_constant<int, groupLength> {}, drivenNow);
+            if (first < count)
+                groupAt (first, count - first, drivenNow);
+        };
+        if (driven)
+            groups (std::true_type {});
+        else
+            groups (std::false_type {});
         for (int c = 0; c < channelCount; ++c)
             ch[c]->end += count;
     }
@@ -284,13 +295,20 @@ struct Kernels
         else
             for (int c = 0; c < channelCount; ++c)
             {
+                // The taps' address hidden from the compiler in every group, so that they stay
+                // operands in memory: unrolled, GCC otherwise copies them all to the stack every
+                // chunk and reads them from there.
+                const auto* interpolationTaps = &s.interpolationTaps;
+                if constexpr (channelsApart<Arithmetic>())
+                    asm volatile ("" : "+r"(interpolationTaps));
+                const auto& taps = *interpolationTaps;
                 V part[interpolationParts][DriveStage::oversampling];
                 for (int q = 0; q < interpolationParts; ++q)
                 {
                     V fold[DriveStage::oversampling];
                     folds<V> (newest[c], q * partLength, fold);
                     for (int r = 0; r < sums; ++r)
-                        part[q][r] = constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
+                        part[q][r] = constant<V> (taps[static_cast<std::size_t> (q * partLength)][static_cast<std::size_t> (r)]) * fold[r];
                 }
                 // The fused set with 16 registers keeps the accumulators in registers unrolled too and
                 // saves the loop's counting; the baseline's pairs of 128-bit halves ran slower so.
@@ -303,7 +321,7 @@ struct Kernels
                             V fold[DriveStage::oversampling];
                             folds<V> (newest[c], q * partLength + k, fold);
                             for (int r = 0; r < sums; ++r)
-                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
                                                                  fold[r], part[q][r]);
                         }
                 }
@@ -317,21 +335,31 @@ struct Kernels
                             V fold[DriveStage::oversampling];
                             folds<V> (newest[c], q * partLength + k, fold);
                             for (int r = 0; r < sums; ++r)
-                                part[q][r] = Arithmetic::mulAdd (constant<V> (s.interpolationTaps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
+                                part[q][r] = Arithmetic::mulAdd (constant<V> (taps[static_cast<std::size_t> (q * partLength + k)][static_cast<std::size_t> (r)]),
                                                                  fold[r], part[q][r]);
                         }
                 }
                 part[1][0] = Arithmetic::mulAdd (centre, load<V> (newest[c] - DriveStage::foldedLength), part[1][0]);
                 for (int r = 0; r < sums; ++r)
                     whole[c][r] = part[0][r] + part[1][r];
+                // Stored here, while the sums are in registers, rather than after the loop, which
+                // would read them back from the stack.
+                if constexpr (channelsApart<Arithmetic>())
+                    storePhases (whole[c], interpolated[c], first);
             }
-        for (int c = 0; c < channelCount; ++c)
-        {
-            V phases[DriveStage::oversampling];
-            phasesOf (whole[c], phases);
-            for (int p = 0; p < DriveStage::oversampling; ++p)
-                store<V> (interpolated[c][p] + first, phases[p]);
-        }
+        if constexpr (! channelsApart<Arithmetic>())
+            for (int c = 0; c < channelCount; ++c)
+                storePhases (whole[c], interpolated[c], first);
+    }
+
+    template <typename V>
+    [[gnu::always_inline]] static inline void storePhases (const V (&sums)[DriveStage::oversampling],
+                                                           double (&interpolated)[DriveStage::oversampling][chunkLength + 4], int first) noexcept
+    {
+        V phases[DriveStage::oversampling];
+        phasesOf (sums, phases);
+        for (int p = 0; p < DriveStage::oversampling; ++p)
+            store<V> (interpolated[p] + first, phases[p]);
     }
 
     // The curves of a group for every channel, and what the DC tracker takes from them: fed[c][p]
@@ -353,6 +381,7 @@ struct Kernels
         constexpr int channelCount = static_cast<int> (channels);
         constexpr int phases = DriveStage::oversampling;
         const V gain = broadcast<V> (preGain);
+#pragma GCC unroll 2
         for (int c = 0; c < channelCount; ++c)
         {
             // Both curves from one tanh: with t = tanh(v) = n / d, the addition theorem gives
@@ -399,7 +428,13 @@ struct Kernels
         const auto& symmetric = shapes.symmetric;
         const auto& asymmetric = shapes.asymmetric;
         const auto& fed = shapes.fed;
-        const auto& fedLast = shapes.fedLast;
+        // The address computed once: GCC otherwise computes it again for each of the recursion's loads.
+        const double* fedLast[channels];
+        for (int c = 0; c < channelCount; ++c)
+        {
+            fedLast[c] = shapes.fedLast[c];
+            asm ("" : "+r"(fedLast[c]));
+        }
 
         // The state from sample to sample, the one recursion left: the channels side by side, and
         // the rare flush a branch, so that each step waits for one multiply and one add only.
@@ -439,40 +474,55 @@ struct Kernels
 
         bool allNeeded = true;
         bool unsilent[channels] = {};
-        for (int c = 0; c < channelCount; ++c)
-        {
-            auto& channel = *ch[c];
-            channel.dcState = dc[c];
-
-            V values[DriveStage::oversampling];
-            auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
-            for (int p = 0; p < phases; ++p)
+        // The channels' loop built once for each curve, so that it does not test which one every
+        // channel.
+        const auto channelsWith = [&] (auto symmetricCurve) __attribute__ ((always_inline)) {
+            for (int c = 0; c < channelCount; ++c)
             {
-                const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
-                V v = symmetricOnly ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
-                v *= level;
-                values[p] = v;
-                zero |= v == broadcast<V> (0.0);
-            }
-            storeInTime (channel.timeline.data() + phases * (channel.end + first), values);
+                auto& channel = *ch[c];
+                channel.dcState = dc[c];
 
-            // While driven, values are almost never exactly zero: then no lane is silent.
-            if (__builtin_expect ((laneBits (zero) & ((1u << real) - 1u)) == 0, 1))
-            {
-                channel.silenceCount = 0;
-                unsilent[c] = true;
-                continue;
-            }
-            allNeeded = false;
-            for (int l = 0; l < real; ++l)
+                V values[DriveStage::oversampling];
+                auto zero = broadcast<V> (0.0) != broadcast<V> (0.0);
                 for (int p = 0; p < phases; ++p)
                 {
-                    const bool nonZero = ! isExactly (values[p][l], 0.0);
-                    if (p == 0)
-                        needed[c][first + l] = nonZero || channel.silenceCount < silenceThreshold;
-                    channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                    const V tracked = constant<V> (s.dcPowers[static_cast<std::size_t> (p)]) * start[c] + fed[c][p];
+                    V v = symmetricCurve ? symmetric[c][p] : symmetric[c][p] + ((asymmetric[c][p] - tracked) - symmetric[c][p]) * amount;
+                    v *= level;
+                    values[p] = v;
+                    zero |= v == broadcast<V> (0.0);
                 }
-        }
+                double* const timeline = channel.timeline.data() + phases * (channel.end + first);
+                storeInTime (timeline, values);
+
+                // While driven, values are almost never exactly zero: then no lane is silent.
+                if (__builtin_expect ((laneBits (zero) & ((1u << real) - 1u)) == 0, 1))
+                {
+                    channel.silenceCount = 0;
+                    unsilent[c] = true;
+                    continue;
+                }
+                // The rare case reads the values back from the timeline, and its addresses are
+                // computed here: GCC otherwise keeps the values on the stack and these addresses in
+                // registers of their own for every group.
+                allNeeded = false;
+                const double* written = timeline;
+                bool* neededHere = needed[c] + first;
+                asm ("" : "+r"(written), "+r"(neededHere));
+                for (int l = 0; l < real; ++l)
+                    for (int p = 0; p < phases; ++p)
+                    {
+                        const bool nonZero = ! isExactly (written[phases * l + p], 0.0);
+                        if (p == 0)
+                            neededHere[l] = nonZero || channel.silenceCount < silenceThreshold;
+                        channel.silenceCount = nonZero ? 0 : std::min (channel.silenceCount, silenceThreshold) + 1;
+                    }
+            }
+        };
+        if (symmetricOnly)
+            channelsWith (std::true_type {});
+        else
+            channelsWith (std::false_type {});
         // Needed is read only where a group is short or a lane silent.
         if (! allNeeded || real < groupLength)
             for (int c = 0; c < channelCount; ++c)
@@ -503,28 +553,56 @@ struct Kernels
         const auto newer = [&values] (int c, int b) __attribute__ ((always_inline)) { return reversed (load<V> (values[c] + phases * b - 3)); };
         const auto older = [&values] (int c, int b) __attribute__ ((always_inline)) { return load<V> (values[c] + phases * b); };
         // Fold m of output i adds newer (i - m) and older (i + m - 32).
-        V near[channels][4], far[channels][4], partial[channels][4];
-        for (int c = 0; c < channelCount; ++c)
-            for (int i = 0; i < 4; ++i)
-            {
-                near[c][i] = newer (c, i);
-                far[c][i] = older (c, i - 32);
-                partial[c][i] = (near[c][i] + far[c][i]) * load<V> (s.taps.data());
-            }
-#pragma GCC unroll 16
-        for (int m = 1; m < 16; ++m)
+        V partial[channels][4];
+        if constexpr (wide)
         {
-            const V tap = load<V> (s.taps.data() + 4 * m);
+            // The blocks of newer values one at a time, newest first, each added to the older blocks
+            // of the outputs that use it: each output's products are still summed in the order of m,
+            // while only the one block and the partial sums are held in registers (the older blocks
+            // and the taps are operands in memory). A window of four blocks per channel spilled.
+#pragma GCC unroll 19
+            for (int b = 3; b >= -15; --b)
+                for (int c = 0; c < channelCount; ++c)
+                {
+                    const V near = newer (c, b);
+                    for (int i = 0; i < 4; ++i)
+                    {
+                        const int m = i - b;
+                        if (m < 0 || m > 15)
+                            continue;
+                        const V fold = near + older (c, i + m - 32);
+                        partial[c][i] = m == 0 ? fold * load<V> (s.taps.data())
+                                               : Arithmetic::mulAdd (load<V> (s.taps.data() + 4 * m), fold, partial[c][i]);
+                    }
+                }
+        }
+        else
+        {
+            // The baseline's pairs of 128-bit halves: a window of blocks that moves along the folds
+            // took fewer instructions there.
+            V near[channels][4], far[channels][4];
             for (int c = 0; c < channelCount; ++c)
-            {
-                for (int i = 3; i > 0; --i)
-                    near[c][i] = near[c][i - 1];
-                near[c][0] = newer (c, -m);
-                for (int i = 0; i < 3; ++i)
-                    far[c][i] = far[c][i + 1];
-                far[c][3] = older (c, 3 + m - 32);
                 for (int i = 0; i < 4; ++i)
-                    partial[c][i] = Arithmetic::mulAdd (tap, near[c][i] + far[c][i], partial[c][i]);
+                {
+                    near[c][i] = newer (c, i);
+                    far[c][i] = older (c, i - 32);
+                    partial[c][i] = (near[c][i] + far[c][i]) * load<V> (s.taps.data());
+                }
+#pragma GCC unroll 16
+            for (int m = 1; m < 16; ++m)
+            {
+                const V tap = load<V> (s.taps.data() + 4 * m);
+                for (int c = 0; c < channelCount; ++c)
+                {
+                    for (int i = 3; i > 0; --i)
+                        near[c][i] = near[c][i - 1];
+                    near[c][0] = newer (c, -m);
+                    for (int i = 0; i < 3; ++i)
+                        far[c][i] = far[c][i + 1];
+                    far[c][3] = older (c, 3 + m - 32);
+                    for (int i = 0; i < 4; ++i)
+                        partial[c][i] = Arithmetic::mulAdd (tap, near[c][i] + far[c][i], partial[c][i]);
+                }
             }
         }
         // Each output's partial sums added as one does, (r 0 + r 1) + (r 2 + r 3), the outputs side by
