@@ -56,11 +56,20 @@ namespace
             return all;
         }
 
+        /** Every knob body made: each one the worker adds repaints the knobs, so until the cache is
+            complete the picture is not still. At full speed (the worker paces itself), and with
+            messages dispatched, since an editor put on a window lets the worker go on from there;
+            the cache must stay idle for half a second. */
         void waitForKnobBodies()
         {
             auto& bodies = **processor.knobBodyCache;
-            for (int waited = 0; ! bodies.idle() && waited < 600; ++waited)
-                juce::Thread::sleep (100);
+            bodies.setBackgroundShare (1.0);
+            for (int waited = 0, idleFor = 0; idleFor < 5 && waited < 600; ++waited)
+            {
+                pumpMessages (100);
+                idleFor = bodies.idle() ? idleFor + 1 : 0;
+            }
+            bodies.setBackgroundShare (std::nullopt);
             ASSERT_TRUE (bodies.idle());
             editor->timerCallback(); // the knobs' repaint for the last bodies
             editor->timerCallback();
@@ -86,9 +95,10 @@ namespace
     // clock then sleeps), and sound wakes it within a resting tick or two.
     TEST_F (Idle, OnAWindowSilenceRestsTheDisplayTickAndSoundWakesIt)
     {
-        waitForKnobBodies();
+        // Shown first: the worker makes the bodies no paint asked for only while an editor shows.
         editor->addToDesktop (0);
         editor->setVisible (true);
+        waitForKnobBodies();
 
         const auto runFor = [this] (int milliseconds, float amplitude, bool resting)
         {
