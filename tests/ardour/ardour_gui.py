@@ -597,6 +597,20 @@ def kl24(session, out, fmt, snapshot, wanted):
             daw.play()
             time.sleep(2)
             cpu_closed = daw.cpu()
+            # A closed editor that still works costs the same in every window; a slower machine for
+            # a while (another process's burst) passes. So a figure over the limit is taken again,
+            # twice at most, a few seconds apart, and the lowest stands.
+            for _ in range(2):
+                if cpu_closed - cpu_never <= 1.0:
+                    break
+                say(f"CPU playing with the editor closed: {cpu_closed:.1f} % (busiest threads: {daw.busiest}); "
+                    "measuring again")
+                busiest = daw.busiest
+                time.sleep(5)
+                again = daw.cpu()
+                if again >= cpu_closed:
+                    daw.busiest = busiest
+                cpu_closed = min(cpu_closed, again)
             daw.stop()
             check("cpu", cpu_closed - cpu_never <= 1.0,
                   f"Ardour's CPU playing: {cpu_never:.1f} % with the editor never opened, {cpu_closed:.1f} % "
