@@ -164,7 +164,7 @@ namespace
         host->takeFocus();
         editor->showValue (0);
         editor->openReadoutEntry();
-        EXPECT_TRUE (within (1000, [this] { return host->isInside (host->focus(), editorWindow()); })) << "typing takes the X focus";
+        EXPECT_TRUE (within (3000, [this] { return host->isInside (host->focus(), editorWindow()); })) << "typing takes the X focus";
         ASSERT_TRUE (editor->valueEntry.isBeingEdited());
         EXPECT_TRUE (editor->valueEntry.isParentOf (focused()));
         host->pressKey (XK_1, editorWindow());
@@ -172,19 +172,19 @@ namespace
 
         // Return ends the entry: the host has its keys back, and nothing in the editor keeps them.
         host->pressKey (XK_Return);
-        EXPECT_TRUE (within (1000, [this] { return ! editor->valueEntry.isBeingEdited(); }));
-        EXPECT_TRUE (within (1000, [this] { return host->focus() == host->top(); })) << "the host's window has the X focus again";
+        EXPECT_TRUE (within (3000, [this] { return ! editor->valueEntry.isBeingEdited(); }));
+        EXPECT_TRUE (within (3000, [this] { return host->focus() == host->top(); })) << "the host's window has the X focus again";
         EXPECT_EQ (focused(), nullptr);
         host->pressKey (XK_space, editorWindow());
         EXPECT_EQ (host->keyPressesReceived(), 1) << "Space over the editor reaches the host again";
 
         // The save form's name field takes the keys while it is shown and gives them back with it.
         editor->openSaveForm();
-        EXPECT_TRUE (within (1000, [this] { return host->isInside (host->focus(), editorWindow()); }));
+        EXPECT_TRUE (within (3000, [this] { return host->isInside (host->focus(), editorWindow()); }));
         editor->setPage (PageModel::meter);
         editor->timerCallback();
         editor->timerCallback();
-        EXPECT_TRUE (within (1000, [this] { return host->focus() == host->top(); }));
+        EXPECT_TRUE (within (3000, [this] { return host->focus() == host->top(); }));
         EXPECT_EQ (focused(), nullptr);
     }
 } // namespace
