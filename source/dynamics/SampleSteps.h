@@ -47,9 +47,14 @@ inline bool allPositiveZero (const Sample* samples, int count) noexcept
     if (__builtin_expect (x < floor, 0))
     {
         // An empty statement the compiler cannot see through: without it, GCC turns the branch into
-        // a compare and a blend, on the critical path after all.
+        // a compare and a blend, on the critical path after all. The register class of a double:
+        // "x" on x86, "w" on AArch64; elsewhere no statement, the same bits.
         double zero = 0.0;
+#if defined(__x86_64__) || defined(__i386__)
         asm ("" : "+x"(zero));
+#elif defined(__aarch64__)
+        asm ("" : "+w"(zero));
+#endif
         return zero;
     }
     return x;
