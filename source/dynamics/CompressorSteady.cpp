@@ -508,7 +508,17 @@ KL24_STEADY_CLONES void
     const double driveNow = value (drive), warmthNow = value (warmth);
     const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
     const double airAmount = value (air);
+    // Plain: fully wet, no clip, not bypassed and no listening, the usual case; its loop leaves out
+    // the steps that would give their input back unchanged. The telemetry needs the shelved signal
+    // only while the air is in: without it the wet signal is the coloured one.
+    const bool plainOutput = (! telemetryOn || isExactly (airAmount, 0.0)) && isExactly (M, 1.0) && isExactly (F, 0.0)
+                             && isExactly (A, 1.0) && isExactly (L, 0.0);
+    // A quiet colour stage writes a plain run's held output itself when nothing else reads its clean
+    // values (no telemetry) and no run is held.
+    const bool plainHeld = plainOutput && ! telemetryOn && held.count == 0;
     double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
+    // Set when the colour stage is quiet: its deviations, all exactly 0, were not written.
+    bool colourless = false;
     {
         double in[maxChannels][steadyLength];
         for (int c = 0; c < nch; ++c)
@@ -516,8 +526,14 @@ KL24_STEADY_CLONES void
                 in[c][i] = gains[c][i] * run.trimmed[c][i];
         if (nch == 2)
         {
-            driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count, driveNow,
-                                     preGain, warmthNow);
+            if (plainHeld)
+                colourless = driveStage.passQuietPairsScaled ({ in[0], in[1] }, { held.y[0], held.y[1] }, count, driveNow,
+                                                              compensation);
+            else
+                colourless = driveStage.passQuietPairs ({ in[0], in[1] }, { clean[0], clean[1] }, count, driveNow);
+            if (! colourless)
+                driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count,
+                                         driveNow, preGain, warmthNow);
         }
         else
         {
@@ -533,11 +549,9 @@ KL24_STEADY_CLONES void
     // Air shelf (it runs every sample), dry/wet mix, output gain, safety clip, bypass and key
     // listening, both channels side by side; mono as in the input loop.
     double coloured[maxChannels][steadyLength], wet[maxChannels][steadyLength];
-    // Plain: fully wet, no clip, not bypassed and no listening, the usual case; its loop leaves out
-    // the steps that would give their input back unchanged. The telemetry needs the shelved signal
-    // only while the air is in: without it the wet signal is the coloured one.
-    const bool plainOutput = (! telemetryOn || isExactly (airAmount, 0.0)) && isExactly (M, 1.0) && isExactly (F, 0.0)
-                             && isExactly (A, 1.0) && isExactly (L, 0.0);
+    if (colourless && (! plainOutput || telemetryOn))
+        for (int c = 0; c < nch; ++c)
+            std::fill_n (deviation[c], count, 0.0);
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
@@ -578,12 +592,18 @@ KL24_STEADY_CLONES void
         if (plainOutput)
         {
             // Held until the next run's envelope (or the end of the block): see HeldOutput.
-            // Channel by channel, so that the loops run four samples per vector.
-            for (int c = 0; c < 2; ++c)
+            // Channel by channel, so that the loops run four samples per vector; a quiet colour
+            // stage wrote them already where it could.
+            for (int c = 0; c < 2 && ! (colourless && plainHeld); ++c)
             {
                 const int from = c == 0 ? 0 : second;
-                for (int i = 0; i < count; ++i)
-                    held.y[c][i] = (clean[from][i] + deviation[from][i]) * compensation;
+                // Adding the deviation's +0.0 still turns a clean -0.0 into +0.0.
+                if (colourless)
+                    for (int i = 0; i < count; ++i)
+                        held.y[c][i] = (clean[from][i] + 0.0) * compensation;
+                else
+                    for (int i = 0; i < count; ++i)
+                        held.y[c][i] = (clean[from][i] + deviation[from][i]) * compensation;
             }
             held.count = count;
             held.left = left;

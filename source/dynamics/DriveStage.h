@@ -70,6 +70,68 @@ public:
     void processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2], int count,
                        double drive, double preGain, double warmth) noexcept;
 
+    /** processPairs while both channels are quiet at this drive (drive off, nothing but zeros in the
+        filters' windows, no DC left): clean receives the delayed inputs, and the deviations, all
+        exactly 0, are not written. Returns false, and does nothing, when a channel is not quiet. */
+    bool passQuietPairs (const double* const (&x)[2], double* const (&clean)[2], int count, double drive) noexcept
+    {
+        if (! bothQuiet (drive))
+            return false;
+        // Inline, so that the steady loop's clone for wider registers copies with them.
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& channel = channels[static_cast<std::size_t> (c)];
+            channel.inputBehind = true;
+            channel.timelineCleared = true;
+            channel.dry.pushRun (x[c], clean[c], count);
+            if (count > 0)
+            {
+                channel.lastClean = clean[c][count - 1];
+                channel.lastDeviation = 0.0;
+            }
+        }
+        return true;
+    }
+
+    /** passQuietPairs for a run whose clean values are not wanted apart: out receives the stage's
+        outputs, each clean value plus its deviation (+0.0), times gain. */
+    bool passQuietPairsScaled (const double* const (&x)[2], double* const (&out)[2], int count, double drive,
+                               double gain) noexcept
+    {
+        if (! bothQuiet (drive))
+            return false;
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& channel = channels[static_cast<std::size_t> (c)];
+            auto& dry = channel.dry;
+            channel.inputBehind = true;
+            channel.timelineCleared = true;
+            const double* const in = x[c];
+            double* const y = out[c];
+            constexpr int n = latency;
+            if (dry.position == 0 && count == 2 * n)
+            {
+                // The dry line's usual run (DelayLine::pushRun) with the outputs scaled on the way.
+                for (int i = 0; i < n; ++i)
+                    y[i] = (dry.values[static_cast<std::size_t> (i)] + 0.0) * gain;
+                for (int i = 0; i < n; ++i)
+                    y[n + i] = (in[i] + 0.0) * gain;
+                std::copy_n (in + n, n, dry.values.data());
+                channel.lastClean = in[n - 1];
+            }
+            else
+            {
+                dry.pushRun (in, y, count);
+                if (count > 0)
+                    channel.lastClean = y[count - 1];
+                for (int i = 0; i < count; ++i)
+                    y[i] = (y[i] + 0.0) * gain;
+            }
+            channel.lastDeviation = 0.0;
+        }
+        return true;
+    }
+
     /** True when channels 0 to channelCount - 1 are quiet at this drive (drive off, nothing but zeros
         in the filters' windows, no DC left) and their delayed inputs are all +0.0: then a run of
         +0.0 inputs gives +0.0 clean values and deviations. */
@@ -124,6 +186,7 @@ private:
     static void slideWindow (Channel& channel) noexcept;
     static void catchUp (Channel& channel) noexcept;
     static bool isQuiet (const Channel& channel, double drive) noexcept;
+    bool bothQuiet (double drive) const noexcept;
     static double pushQuiet (Channel& channel, double x) noexcept;
     void run (int channelCount, const int* channelIndex, const double* const* x, double* const* clean,
               double* const* deviation, int count, double drive, double preGain, double warmth) noexcept;
