@@ -75,7 +75,7 @@ public:
         exactly 0, are not written. Returns false, and does nothing, when a channel is not quiet. */
     bool passQuietPairs (const double* const (&x)[2], double* const (&clean)[2], int count, double drive) noexcept
     {
-        if (! bothQuiet (drive))
+        if (drive > 0.0 || ! bothQuiet (drive))
             return false;
         // Inline, so that the steady loop's clone for wider registers copies with them.
         for (int c = 0; c < 2; ++c)
@@ -98,7 +98,7 @@ public:
     bool passQuietPairsScaled (const double* const (&x)[2], double* const (&out)[2], int count, double drive,
                                double gain) noexcept
     {
-        if (! bothQuiet (drive))
+        if (drive > 0.0 || ! bothQuiet (drive))
             return false;
         for (int c = 0; c < 2; ++c)
         {
