@@ -244,7 +244,7 @@ template <typename Envelope, typename Held, typename Beside>
     key is selected. */
 template <typename Sample>
 void externalKeyRun (std::array<SidechainHighPass, Compressor::maxChannels>& filters, const Sample* const* sidechain, int nsc,
-                     int first, int count, double g, double S, bool internalOnly, InputRun& run) noexcept
+                     int first, int count, double g, double S, bool internalOnly, bool listening, InputRun& run) noexcept
 {
     for (int c = 0; c < Compressor::maxChannels; ++c)
     {
@@ -252,7 +252,9 @@ void externalKeyRun (std::array<SidechainHighPass, Compressor::maxChannels>& fil
         double* const x = run.external[c];
         if (filter.isAtRest() && (c >= nsc || allPositiveZero (sidechain[c] + first, count)))
         {
-            std::fill (x, x + count, 0.0);
+            // The filtered key is read only for its level, when blended in, and while listening.
+            if (! internalOnly || listening)
+                std::fill (x, x + count, 0.0);
             continue;
         }
         SidechainHighPass running = filter;
@@ -342,7 +344,7 @@ KL24_STEADY_CLONES void
     const bool oneDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
     if (run.count == 0)
     {
-        externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, run);
+        externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, listening, run);
         inputRun (oneDetector);
     }
     else if (run.singleDetector && ! oneDetector)
@@ -434,7 +436,7 @@ KL24_STEADY_CLONES void
                                                   held.left,
                                                   held.right };
                     const int heldBeside = std::min (held.count, nextCount);
-                    externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, ahead);
+                    externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, listening, ahead);
                     withInputSteps (ahead, first + count, nextCount, nch == 1 || (linked && shared), [&] (auto steps) {
                         if (heldBeside > 0)
                         {
