@@ -689,15 +689,26 @@ void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][stead
     // The meter shows the last delayed value only: the samples older than that one and the ones the
     // line keeps are all that is needed.
     constexpr int kept = latencySamples;
-    double largest[steadyLength];
-    const int from = std::max (0, count - kept - 1);
-    if (nch == 2)
-        for (int i = from; i < count; ++i)
-            largest[i] = std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i]);
+    const int second = nch == 2 ? 1 : 0;
+    const auto largestAt = [&envelopes, second] (int i) {
+        return std::max (std::max (0.0, envelopes[0][i]), envelopes[second][i]);
+    };
+    double D;
+    if (count > kept)
+    {
+        // DelayLine::pushRunLast written out: the kept values go straight into the line.
+        D = largestAt (count - 1 - kept);
+        for (int j = 0; j < kept; ++j)
+            reductionDelay.values[static_cast<std::size_t> (j)] = largestAt (count - kept + j);
+        reductionDelay.position = 0;
+    }
     else
-        for (int i = from; i < count; ++i)
-            largest[i] = std::max (0.0, envelopes[0][i]);
-    const double D = reductionDelay.pushRunLast (largest, count);
+    {
+        double largest[steadyLength];
+        for (int i = 0; i < count; ++i)
+            largest[i] = largestAt (i);
+        D = reductionDelay.pushRunLast (largest, count);
+    }
     gainReductionDb = isExactly (A, 0.0)   ? 0.0
                       : isExactly (A, 1.0) ? D
                                            : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));
