@@ -521,6 +521,10 @@ KL24_STEADY_CLONES void
     double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
     // Set when the colour stage is quiet: its deviations, all exactly 0, were not written.
     bool colourless = false;
+    if (nch == 2 && plainHeld)
+        colourless = driveStage.passQuietPairsScaled ({ gains[0], gains[1] }, { run.trimmed[0], run.trimmed[1] },
+                                                      { held.y[0], held.y[1] }, count, driveNow, compensation);
+    if (! (colourless && plainHeld))
     {
         double in[maxChannels][steadyLength];
         for (int c = 0; c < nch; ++c)
@@ -528,11 +532,7 @@ KL24_STEADY_CLONES void
                 in[c][i] = gains[c][i] * run.trimmed[c][i];
         if (nch == 2)
         {
-            if (plainHeld)
-                colourless = driveStage.passQuietPairsScaled ({ in[0], in[1] }, { held.y[0], held.y[1] }, count, driveNow,
-                                                              compensation);
-            else
-                colourless = driveStage.passQuietPairs ({ in[0], in[1] }, { clean[0], clean[1] }, count, driveNow);
+            colourless = driveStage.passQuietPairs ({ in[0], in[1] }, { clean[0], clean[1] }, count, driveNow);
             if (! colourless)
                 driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count,
                                          driveNow, preGain, warmthNow);

@@ -93,10 +93,11 @@ public:
         return true;
     }
 
-    /** passQuietPairs for a run whose clean values are not wanted apart: out receives the stage's
-        outputs, each clean value plus its deviation (+0.0), times gain. */
-    bool passQuietPairsScaled (const double* const (&x)[2], double* const (&out)[2], int count, double drive,
-                               double gain) noexcept
+    /** passQuietPairs for a run whose clean values are not wanted apart, of the inputs
+        gain[c][i] * signal[c][i], count at most 64: out receives the stage's outputs, each clean value plus its
+        deviation (+0.0), times outputGain. */
+    bool passQuietPairsScaled (const double* const (&gain)[2], const double* const (&signal)[2], double* const (&out)[2],
+                               int count, double drive, double outputGain) noexcept
     {
         if (drive > 0.0 || ! bothQuiet (drive))
             return false;
@@ -106,26 +107,31 @@ public:
             auto& dry = channel.dry;
             channel.inputBehind = true;
             channel.timelineCleared = true;
-            const double* const in = x[c];
+            const double* const g = gain[c];
+            const double* const x = signal[c];
             double* const y = out[c];
             constexpr int n = latency;
             if (dry.position == 0 && count == 2 * n)
             {
-                // The dry line's usual run (DelayLine::pushRun) with the outputs scaled on the way.
+                // The dry line's usual run (DelayLine::pushRun), its outputs scaled on the way.
                 for (int i = 0; i < n; ++i)
-                    y[i] = (dry.values[static_cast<std::size_t> (i)] + 0.0) * gain;
+                    y[i] = (dry.values[static_cast<std::size_t> (i)] + 0.0) * outputGain;
                 for (int i = 0; i < n; ++i)
-                    y[n + i] = (in[i] + 0.0) * gain;
-                std::copy_n (in + n, n, dry.values.data());
-                channel.lastClean = in[n - 1];
+                    y[n + i] = (g[i] * x[i] + 0.0) * outputGain;
+                for (int i = 0; i < n; ++i)
+                    dry.values[static_cast<std::size_t> (i)] = g[n + i] * x[n + i];
+                channel.lastClean = g[n - 1] * x[n - 1];
             }
             else
             {
+                double in[2 * n]; // the steady loop's runs are 64 samples at most
+                for (int i = 0; i < count; ++i)
+                    in[i] = g[i] * x[i];
                 dry.pushRun (in, y, count);
                 if (count > 0)
                     channel.lastClean = y[count - 1];
                 for (int i = 0; i < count; ++i)
-                    y[i] = (y[i] + 0.0) * gain;
+                    y[i] = (y[i] + 0.0) * outputGain;
             }
             channel.lastDeviation = 0.0;
         }
