@@ -557,8 +557,10 @@ KL24_STEADY_CLONES void
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
-        // The plain loop uses neither delayed signal: the lines only keep the run.
-        for (int c = 0; c < nch; ++c)
+        // The plain loop uses neither delayed signal: the lines only keep the run, and not even that
+        // when the next run, plain as well, fills them anew.
+        const bool keptByNext = plainOutput && nextCount >= latencySamples;
+        for (int c = 0; c < nch && ! keptByNext; ++c)
         {
             auto& state = channelState[static_cast<std::size_t> (c)];
             if (plainOutput)
