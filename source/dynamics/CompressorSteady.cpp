@@ -683,10 +683,11 @@ KL24_STEADY_CLONES void
                             { shownDifference[0], shownDifference[1] }, shownColoured, nch, count);
     }
 
-    meterReductionRun (envelopes, nch, count, A);
+    meterReductionRun (envelopes, nch, count, A, nextCount);
 }
 
-void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][steadyLength], int nch, int count, double A) noexcept
+void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][steadyLength], int nch, int count, double A,
+                                    int nextCount) noexcept
 {
     // The meter shows the last delayed value only: the samples older than that one and the ones the
     // line keeps are all that is needed.
@@ -698,11 +699,15 @@ void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][stead
     double D;
     if (count > kept)
     {
-        // DelayLine::pushRunLast written out: the kept values go straight into the line.
+        // DelayLine::pushRunLast written out: the kept values go straight into the line, unless the
+        // next run's own replace them.
         D = largestAt (count - 1 - kept);
-        for (int j = 0; j < kept; ++j)
-            reductionDelay.values[static_cast<std::size_t> (j)] = largestAt (count - kept + j);
-        reductionDelay.position = 0;
+        if (nextCount <= kept)
+        {
+            for (int j = 0; j < kept; ++j)
+                reductionDelay.values[static_cast<std::size_t> (j)] = largestAt (count - kept + j);
+            reductionDelay.position = 0;
+        }
     }
     else
     {
