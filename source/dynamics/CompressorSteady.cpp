@@ -377,10 +377,13 @@ KL24_STEADY_CLONES void
 
     // Detector, gain computer and envelope, channel by channel.
     double gains[maxChannels][steadyLength], envelopes[maxChannels][steadyLength];
+    // Set when the channels shared one detector: then the second channel's gains and envelopes are
+    // the first's, and are read from there instead of copied.
+    bool shared = false;
     {
         // A second channel that starts where the first did and sees the same input ends where it ends.
         // Linked channels always see the same input.
-        bool shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
+        shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
         for (int i = 0; shared && ! linked && i < count; ++i)
             shared = isExactly (run.detectorPeak[0][i], run.detectorPeak[1][i])
                      && isExactly (run.detectorMeanSquare[0][i], run.detectorMeanSquare[1][i]);
@@ -496,15 +499,9 @@ KL24_STEADY_CLONES void
             fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)
-        {
             channelState[1].detector.takeStateOf (channelState[0].detector);
-            for (int i = 0; i < count; ++i)
-            {
-                gains[1][i] = gains[0][i];
-                envelopes[1][i] = envelopes[0][i];
-            }
-        }
     }
+    const double* const gainOf[maxChannels] = { gains[0], gains[shared ? 0 : 1] };
 
     // Colour stage and output.
     const double driveNow = value (drive), warmthNow = value (warmth);
@@ -522,14 +519,14 @@ KL24_STEADY_CLONES void
     // Set when the colour stage is quiet: its deviations, all exactly 0, were not written.
     bool colourless = false;
     if (nch == 2 && plainHeld)
-        colourless = driveStage.passQuietPairsScaled ({ gains[0], gains[1] }, { run.trimmed[0], run.trimmed[1] },
+        colourless = driveStage.passQuietPairsScaled ({ gainOf[0], gainOf[1] }, { run.trimmed[0], run.trimmed[1] },
                                                       { held.y[0], held.y[1] }, count, driveNow, compensation);
     if (! (colourless && plainHeld))
     {
         double in[maxChannels][steadyLength];
         for (int c = 0; c < nch; ++c)
             for (int i = 0; i < count; ++i)
-                in[c][i] = gains[c][i] * run.trimmed[c][i];
+                in[c][i] = gainOf[c][i] * run.trimmed[c][i];
         if (nch == 2)
         {
             colourless = driveStage.passQuietPairs ({ in[0], in[1] }, { clean[0], clean[1] }, count, driveNow);
@@ -683,7 +680,8 @@ KL24_STEADY_CLONES void
                             { shownDifference[0], shownDifference[1] }, shownColoured, nch, count);
     }
 
-    meterReductionRun (envelopes, nch, count, A, nextCount);
+    // A shared detector's envelopes are the first channel's.
+    meterReductionRun (envelopes, shared ? 1 : nch, count, A, nextCount);
 }
 
 void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][steadyLength], int nch, int count, double A,
