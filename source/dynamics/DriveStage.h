@@ -93,8 +93,8 @@ public:
         return true;
     }
 
-    /** passQuietPairs for a run whose clean values are not wanted apart, of the inputs
-        gain[c][i] * signal[c][i], count at most 64: out receives the stage's outputs, each clean value plus its
+    /** passQuietPairs for a run of count (at most 64) inputs gain[c][i] * signal[c][i] whose clean
+        values are not wanted apart: out receives the stage's outputs, each clean value plus its
         deviation (+0.0), times outputGain. */
     bool passQuietPairsScaled (const double* const (&gain)[2], const double* const (&signal)[2], double* const (&out)[2],
                                int count, double drive, double outputGain) noexcept
