@@ -221,8 +221,10 @@ private:
         met at rest, without running them; the block itself already holds the output. */
     void processSilence (int nch, int numSamples, bool historyOn, bool scopeOn) noexcept;
     /** Pushes a run's largest envelope through the meter's delay and sets the gain-reduction readout,
-        with the share of the wet signal A. */
-    void meterReductionRun (const double (&envelopes)[maxChannels][sampleSteps::steadyLength], int nch, int count, double A) noexcept;
+        with the share of the wet signal A; nextCount is the length of the run that follows at once in
+        the same loop (0 if none), which replaces what the delay keeps when it is longer than the delay. */
+    void meterReductionRun (const double (&envelopes)[maxChannels][sampleSteps::steadyLength], int nch, int count, double A,
+                            int nextCount) noexcept;
     /** Runs the air shelf and the writes of the held samples from the given one on, and empties it. */
     template <typename Sample>
     void releaseHeld (HeldOutput<Sample>& held, int from) noexcept;

@@ -126,7 +126,7 @@ void Compressor::processSilence (int nch, int numSamples, bool historyOn, bool s
             for (int i = 0; i < count; ++i)
                 driveStage.process (0.0, 0, driveNow, preGain, warmthNow);
 
-        meterReductionRun (envelopes, nch, count, A);
+        meterReductionRun (envelopes, nch, count, A, 0);
     }
 
     if (historyOn)

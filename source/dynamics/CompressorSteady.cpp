@@ -244,7 +244,7 @@ template <typename Envelope, typename Held, typename Beside>
     key is selected. */
 template <typename Sample>
 void externalKeyRun (std::array<SidechainHighPass, Compressor::maxChannels>& filters, const Sample* const* sidechain, int nsc,
-                     int first, int count, double g, double S, bool internalOnly, InputRun& run) noexcept
+                     int first, int count, double g, double S, bool internalOnly, bool listening, InputRun& run) noexcept
 {
     for (int c = 0; c < Compressor::maxChannels; ++c)
     {
@@ -252,7 +252,9 @@ void externalKeyRun (std::array<SidechainHighPass, Compressor::maxChannels>& fil
         double* const x = run.external[c];
         if (filter.isAtRest() && (c >= nsc || allPositiveZero (sidechain[c] + first, count)))
         {
-            std::fill (x, x + count, 0.0);
+            // The filtered key is read only for its level, when blended in, and while listening.
+            if (! internalOnly || listening)
+                std::fill (x, x + count, 0.0);
             continue;
         }
         SidechainHighPass running = filter;
@@ -342,7 +344,7 @@ KL24_STEADY_CLONES void
     const bool oneDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
     if (run.count == 0)
     {
-        externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, run);
+        externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, listening, run);
         inputRun (oneDetector);
     }
     else if (run.singleDetector && ! oneDetector)
@@ -375,10 +377,13 @@ KL24_STEADY_CLONES void
 
     // Detector, gain computer and envelope, channel by channel.
     double gains[maxChannels][steadyLength], envelopes[maxChannels][steadyLength];
+    // Set when the channels shared one detector: then the second channel's gains and envelopes are
+    // the first's, and are read from there instead of copied.
+    bool shared = false;
     {
         // A second channel that starts where the first did and sees the same input ends where it ends.
         // Linked channels always see the same input.
-        bool shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
+        shared = nch == 2 && (singleDetector || channelState[1].detector.sameAs (channelState[0].detector));
         for (int i = 0; shared && ! linked && i < count; ++i)
             shared = isExactly (run.detectorPeak[0][i], run.detectorPeak[1][i])
                      && isExactly (run.detectorMeanSquare[0][i], run.detectorMeanSquare[1][i]);
@@ -434,7 +439,7 @@ KL24_STEADY_CLONES void
                                                   held.left,
                                                   held.right };
                     const int heldBeside = std::min (held.count, nextCount);
-                    externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, ahead);
+                    externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, listening, ahead);
                     withInputSteps (ahead, first + count, nextCount, nch == 1 || (linked && shared), [&] (auto steps) {
                         if (heldBeside > 0)
                         {
@@ -494,30 +499,40 @@ KL24_STEADY_CLONES void
             fastmath::exp10Block (gains[c], gains[c], count);
         }
         if (shared)
-        {
             channelState[1].detector.takeStateOf (channelState[0].detector);
-            for (int i = 0; i < count; ++i)
-            {
-                gains[1][i] = gains[0][i];
-                envelopes[1][i] = envelopes[0][i];
-            }
-        }
     }
+    const double* const gainOf[maxChannels] = { gains[0], gains[shared ? 0 : 1] };
 
     // Colour stage and output.
     const double driveNow = value (drive), warmthNow = value (warmth);
     const double A = value (active), M = value (mix), F = value (safety), L = value (listen);
     const double airAmount = value (air);
+    // Plain: fully wet, no clip, not bypassed and no listening, the usual case; its loop leaves out
+    // the steps that would give their input back unchanged. The telemetry needs the shelved signal
+    // only while the air is in: without it the wet signal is the coloured one.
+    const bool plainOutput = (! telemetryOn || isExactly (airAmount, 0.0)) && isExactly (M, 1.0) && isExactly (F, 0.0)
+                             && isExactly (A, 1.0) && isExactly (L, 0.0);
+    // A quiet colour stage writes a plain run's held output itself when nothing else reads its clean
+    // values (no telemetry) and no run is held.
+    const bool plainHeld = plainOutput && ! telemetryOn && held.count == 0;
     double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
+    // Set when the colour stage is quiet: its deviations, all exactly 0, were not written.
+    bool colourless = false;
+    if (nch == 2 && plainHeld)
+        colourless = driveStage.passQuietPairsScaled ({ gainOf[0], gainOf[1] }, { run.trimmed[0], run.trimmed[1] },
+                                                      { held.y[0], held.y[1] }, count, driveNow, compensation);
+    if (! (colourless && plainHeld))
     {
         double in[maxChannels][steadyLength];
         for (int c = 0; c < nch; ++c)
             for (int i = 0; i < count; ++i)
-                in[c][i] = gains[c][i] * run.trimmed[c][i];
+                in[c][i] = gainOf[c][i] * run.trimmed[c][i];
         if (nch == 2)
         {
-            driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count, driveNow,
-                                     preGain, warmthNow);
+            colourless = driveStage.passQuietPairs ({ in[0], in[1] }, { clean[0], clean[1] }, count, driveNow);
+            if (! colourless)
+                driveStage.processPairs ({ in[0], in[1] }, { clean[0], clean[1] }, { deviation[0], deviation[1] }, count,
+                                         driveNow, preGain, warmthNow);
         }
         else
         {
@@ -533,16 +548,16 @@ KL24_STEADY_CLONES void
     // Air shelf (it runs every sample), dry/wet mix, output gain, safety clip, bypass and key
     // listening, both channels side by side; mono as in the input loop.
     double coloured[maxChannels][steadyLength], wet[maxChannels][steadyLength];
-    // Plain: fully wet, no clip, not bypassed and no listening, the usual case; its loop leaves out
-    // the steps that would give their input back unchanged. The telemetry needs the shelved signal
-    // only while the air is in: without it the wet signal is the coloured one.
-    const bool plainOutput = (! telemetryOn || isExactly (airAmount, 0.0)) && isExactly (M, 1.0) && isExactly (F, 0.0)
-                             && isExactly (A, 1.0) && isExactly (L, 0.0);
+    if (colourless && (! plainOutput || telemetryOn))
+        for (int c = 0; c < nch; ++c)
+            std::fill_n (deviation[c], count, 0.0);
     {
         using lanes::Pair;
         double dry[maxChannels][steadyLength], trimmed[maxChannels][steadyLength];
-        // The plain loop uses neither delayed signal: the lines only keep the run.
-        for (int c = 0; c < nch; ++c)
+        // The plain loop uses neither delayed signal: the lines only keep the run, and not even that
+        // when the next run, plain as well, fills them anew.
+        const bool keptByNext = plainOutput && nextCount >= latencySamples;
+        for (int c = 0; c < nch && ! keptByNext; ++c)
         {
             auto& state = channelState[static_cast<std::size_t> (c)];
             if (plainOutput)
@@ -578,12 +593,18 @@ KL24_STEADY_CLONES void
         if (plainOutput)
         {
             // Held until the next run's envelope (or the end of the block): see HeldOutput.
-            // Channel by channel, so that the loops run four samples per vector.
-            for (int c = 0; c < 2; ++c)
+            // Channel by channel, so that the loops run four samples per vector; a quiet colour
+            // stage wrote them already where it could.
+            for (int c = 0; c < 2 && ! (colourless && plainHeld); ++c)
             {
                 const int from = c == 0 ? 0 : second;
-                for (int i = 0; i < count; ++i)
-                    held.y[c][i] = (clean[from][i] + deviation[from][i]) * compensation;
+                // Adding the deviation's +0.0 still turns a clean -0.0 into +0.0.
+                if (colourless)
+                    for (int i = 0; i < count; ++i)
+                        held.y[c][i] = (clean[from][i] + 0.0) * compensation;
+                else
+                    for (int i = 0; i < count; ++i)
+                        held.y[c][i] = (clean[from][i] + deviation[from][i]) * compensation;
             }
             held.count = count;
             held.left = left;
@@ -659,23 +680,40 @@ KL24_STEADY_CLONES void
                             { shownDifference[0], shownDifference[1] }, shownColoured, nch, count);
     }
 
-    meterReductionRun (envelopes, nch, count, A);
+    // A shared detector's envelopes are the first channel's.
+    meterReductionRun (envelopes, shared ? 1 : nch, count, A, nextCount);
 }
 
-void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][steadyLength], int nch, int count, double A) noexcept
+void Compressor::meterReductionRun (const double (&envelopes)[maxChannels][steadyLength], int nch, int count, double A,
+                                    int nextCount) noexcept
 {
     // The meter shows the last delayed value only: the samples older than that one and the ones the
     // line keeps are all that is needed.
     constexpr int kept = latencySamples;
-    double largest[steadyLength];
-    const int from = std::max (0, count - kept - 1);
-    if (nch == 2)
-        for (int i = from; i < count; ++i)
-            largest[i] = std::max (std::max (0.0, envelopes[0][i]), envelopes[1][i]);
+    const int second = nch == 2 ? 1 : 0;
+    const auto largestAt = [&envelopes, second] (int i) {
+        return std::max (std::max (0.0, envelopes[0][i]), envelopes[second][i]);
+    };
+    double D;
+    if (count > kept)
+    {
+        // DelayLine::pushRunLast written out: the kept values go straight into the line, unless the
+        // next run's own replace them.
+        D = largestAt (count - 1 - kept);
+        if (nextCount <= kept)
+        {
+            for (int j = 0; j < kept; ++j)
+                reductionDelay.values[static_cast<std::size_t> (j)] = largestAt (count - kept + j);
+            reductionDelay.position = 0;
+        }
+    }
     else
-        for (int i = from; i < count; ++i)
-            largest[i] = std::max (0.0, envelopes[0][i]);
-    const double D = reductionDelay.pushRunLast (largest, count);
+    {
+        double largest[steadyLength];
+        for (int i = 0; i < count; ++i)
+            largest[i] = largestAt (i);
+        D = reductionDelay.pushRunLast (largest, count);
+    }
     gainReductionDb = isExactly (A, 0.0)   ? 0.0
                       : isExactly (A, 1.0) ? D
                                            : -gainToDecibels (std::pow (10.0, -D / 20.0) * A + (1.0 - A));

@@ -271,6 +271,11 @@ bool DriveStage::isQuiet (const Channel& channel, double drive) noexcept
     return ! (drive > 0.0) && channel.silenceCount > silenceThreshold && isExactly (channel.dcState, 0.0);
 }
 
+bool DriveStage::bothQuiet (double drive) const noexcept
+{
+    return isQuiet (channels[0], drive) && isQuiet (channels[1], drive);
+}
+
 bool DriveStage::isResting (int channelCount, double drive) const noexcept
 {
     for (int c = 0; c < channelCount; ++c)

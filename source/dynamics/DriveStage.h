@@ -70,6 +70,74 @@ public:
     void processPairs (const double* const (&x)[2], double* const (&clean)[2], double* const (&deviation)[2], int count,
                        double drive, double preGain, double warmth) noexcept;
 
+    /** processPairs while both channels are quiet at this drive (drive off, nothing but zeros in the
+        filters' windows, no DC left): clean receives the delayed inputs, and the deviations, all
+        exactly 0, are not written. Returns false, and does nothing, when a channel is not quiet. */
+    bool passQuietPairs (const double* const (&x)[2], double* const (&clean)[2], int count, double drive) noexcept
+    {
+        if (drive > 0.0 || ! bothQuiet (drive))
+            return false;
+        // Inline, so that the steady loop's clone for wider registers copies with them.
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& channel = channels[static_cast<std::size_t> (c)];
+            channel.inputBehind = true;
+            channel.timelineCleared = true;
+            channel.dry.pushRun (x[c], clean[c], count);
+            if (count > 0)
+            {
+                channel.lastClean = clean[c][count - 1];
+                channel.lastDeviation = 0.0;
+            }
+        }
+        return true;
+    }
+
+    /** passQuietPairs for a run of count (at most 64) inputs gain[c][i] * signal[c][i] whose clean
+        values are not wanted apart: out receives the stage's outputs, each clean value plus its
+        deviation (+0.0), times outputGain. */
+    bool passQuietPairsScaled (const double* const (&gain)[2], const double* const (&signal)[2], double* const (&out)[2],
+                               int count, double drive, double outputGain) noexcept
+    {
+        if (drive > 0.0 || ! bothQuiet (drive))
+            return false;
+        for (int c = 0; c < 2; ++c)
+        {
+            auto& channel = channels[static_cast<std::size_t> (c)];
+            auto& dry = channel.dry;
+            channel.inputBehind = true;
+            channel.timelineCleared = true;
+            const double* const g = gain[c];
+            const double* const x = signal[c];
+            double* const y = out[c];
+            constexpr int n = latency;
+            if (dry.position == 0 && count == 2 * n)
+            {
+                // The dry line's usual run (DelayLine::pushRun), its outputs scaled on the way.
+                for (int i = 0; i < n; ++i)
+                    y[i] = (dry.values[static_cast<std::size_t> (i)] + 0.0) * outputGain;
+                for (int i = 0; i < n; ++i)
+                    y[n + i] = (g[i] * x[i] + 0.0) * outputGain;
+                for (int i = 0; i < n; ++i)
+                    dry.values[static_cast<std::size_t> (i)] = g[n + i] * x[n + i];
+                channel.lastClean = g[n - 1] * x[n - 1];
+            }
+            else
+            {
+                double in[2 * n]; // the steady loop's runs are 64 samples at most
+                for (int i = 0; i < count; ++i)
+                    in[i] = g[i] * x[i];
+                dry.pushRun (in, y, count);
+                if (count > 0)
+                    channel.lastClean = y[count - 1];
+                for (int i = 0; i < count; ++i)
+                    y[i] = (y[i] + 0.0) * outputGain;
+            }
+            channel.lastDeviation = 0.0;
+        }
+        return true;
+    }
+
     /** True when channels 0 to channelCount - 1 are quiet at this drive (drive off, nothing but zeros
         in the filters' windows, no DC left) and their delayed inputs are all +0.0: then a run of
         +0.0 inputs gives +0.0 clean values and deviations. */
@@ -124,6 +192,7 @@ private:
     static void slideWindow (Channel& channel) noexcept;
     static void catchUp (Channel& channel) noexcept;
     static bool isQuiet (const Channel& channel, double drive) noexcept;
+    bool bothQuiet (double drive) const noexcept;
     static double pushQuiet (Channel& channel, double x) noexcept;
     void run (int channelCount, const int* channelIndex, const double* const* x, double* const* clean,
               double* const* deviation, int count, double drive, double preGain, double warmth) noexcept;

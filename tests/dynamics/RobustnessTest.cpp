@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 using namespace tolvane::dynamics;
@@ -112,6 +115,34 @@ TEST (Robustness, OutputDoesNotDependOnBlockSize)
         const auto reference = halves (1);
         for (int blockSize : { 7, 64, 200, 512, 4096 })
             EXPECT_EQ (halves (blockSize), reference) << c.name << ", blocks of " << blockSize;
+    }
+}
+
+TEST (Robustness, SignedZerosLeaveAsTheSampleLoopsLeaveThem)
+{
+    // Without drive the colour stage is quiet and the steady loop passes its inputs by; a -0.0 there
+    // must still come out as the sample loops give it (the deviation's +0.0 added), which a
+    // comparison of values would not see.
+    const auto bitsOf = [] (const Channels& signal) {
+        std::vector<std::uint64_t> bits;
+        for (const auto& channel : signal)
+            for (double v : channel)
+                bits.push_back (std::bit_cast<std::uint64_t> (v));
+        return bits;
+    };
+    const auto plain = with (CompressorParameters {}, [] (auto& p) { p.threshold = -30.0; });
+    const auto withGains = with (plain, [] (auto& p) { p.makeup = 3.0; p.output = -2.0; });
+    Channels zeros { noise (6000, 8, 0.9), noise (6000, 9, 0.9) };
+    for (auto& channel : zeros)
+        for (size_t i = 0; i < channel.size(); ++i)
+            if (i % 3 == 0 || (i > 3000 && i < 3300))
+                channel[i] = -0.0;
+    for (const auto& p : { plain, withGains })
+    {
+        const auto reference = bitsOf (processed (p, zeros, {}, 1));
+        ASSERT_TRUE (std::any_of (reference.begin(), reference.end(), [] (auto b) { return b == 0; }));
+        for (int blockSize : { 64, 512 })
+            EXPECT_EQ (bitsOf (processed (p, zeros, {}, blockSize)), reference) << "blocks of " << blockSize;
     }
 }
 
