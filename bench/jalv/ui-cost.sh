@@ -16,7 +16,8 @@
 # (jalv's console host), beside ZamCompX2's. KL24_UI_COST_PARTS picks parts (default "first pages
 # many closed"; the peers are always measured), KL24_UI_COST_SCALES the window sizes of the pages
 # (default "1 2", for 100 % and 200 %). KL24_UI_COST_PERF=FOLDER also profiles every
-# measuring window with perf (see profile below). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
+# measuring window with perf (see profile below), at KL24_UI_COST_PERF_HZ samples a second (default
+# 499). Writes BUILD_DIR/bench/ui-cost/ui-cost.txt.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 # shellcheck source=../../tests/realhost/lib.sh
@@ -140,15 +141,21 @@ park_away() { xdotool mousemove 2550 1430; sleep 0.3; }
 record() { echo "$1 $2 $3" >>"$RH_OUT/samples.txt"; }
 
 # profile CASE STATE: with KL24_UI_COST_PERF set, samples the process with perf over the next
-# measuring window into that folder, one file per case, state and round (read them with
-# `perf report -i FILE --no-children --sort dso,sym`). The sampling costs a little CPU of its own,
-# so compare profiles with profiles, not with the figures of a run without them.
+# measuring window into that folder, one file per case, state and round, and the ZamCompX2 beside it
+# into one more ending in -beside (read them with `perf report -i FILE --no-children --sort dso,sym`;
+# `--sort pid,dso` splits the process into its threads: the GTK main thread with the UI, and JACK's
+# process thread with the plug-in's audio). The sampling costs a little CPU of its own, so compare
+# profiles with profiles, not with the figures of a run without them.
 profile() {
   [ -n "${KL24_UI_COST_PERF:-}" ] || return 0
   mkdir -p "$KL24_UI_COST_PERF"
   local file
-  file="$KL24_UI_COST_PERF/$(tr ' %' '_p' <<<"$1")-$2-r$round.data"
-  perf record -q -g -F 499 -o "$file" -p "$UI_PID" -- sleep "$seconds" >/dev/null 2>&1 &
+  file="$KL24_UI_COST_PERF/$(tr ' %' '_p' <<<"$1")-$2-r$round"
+  if [ -n "${BESIDE_PID:-}" ]; then
+    perf record -q -g -F "${KL24_UI_COST_PERF_HZ:-499}" -o "$file-beside.data" -p "$BESIDE_PID" -- sleep "$seconds" >/dev/null 2>&1 &
+    beside_perf=$!
+  fi
+  perf record -q -g -F "${KL24_UI_COST_PERF_HZ:-499}" -o "$file.data" -p "$UI_PID" -- sleep "$seconds" >/dev/null 2>&1 &
 }
 
 # measure_one CASE STATE: one window; with a ZamCompX2 beside (BESIDE_PID), both in the same window.
@@ -201,6 +208,8 @@ close_beside() {
 wait_profile() {
   [ -n "${KL24_UI_COST_PERF:-}" ] || return 0
   wait "$!" 2>/dev/null || true
+  [ -z "${beside_perf:-}" ] || wait "$beside_perf" 2>/dev/null || true
+  beside_perf=""
 }
 
 ours() { # SCALE: every page in one editor
