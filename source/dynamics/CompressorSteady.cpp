@@ -237,6 +237,26 @@ template <typename Envelope, typename Held, typename Beside>
     besideGiven.state = beside.state;
 }
 
+template <typename Sample>
+inline bool allPositiveZeroIn (const Sample* const* channels, int count, int first, int length) noexcept
+{
+    bool zero = true;
+    for (int c = 0; c < count; ++c)
+        zero = zero && allPositiveZero (channels[c] + first, length);
+    return zero;
+}
+
+/** Whether every key sample of the stretch is +0.0; a whole block's worth, with wide registers where there are. */
+KL24_STEADY_CLONES bool silentKey (const float* const* key, int count, int first, int length) noexcept
+{
+    return allPositiveZeroIn (key, count, first, length);
+}
+
+KL24_STEADY_CLONES bool silentKey (const double* const* key, int count, int first, int length) noexcept
+{
+    return allPositiveZeroIn (key, count, first, length);
+}
+
 /** The external key's filters over one run, and its level while it is blended in. A channel without
     input, or with a run of +0.0 samples, whose filter has come to rest gives exactly +0.0 and stays
     at rest. Hosts that cannot leave a sidechain bus out (LV2) hand over silence when nothing is
@@ -274,6 +294,10 @@ template <typename Sample>
 void Compressor::processSteadyRest (Sample* const* channels, int nch, int first, int length, const Sample* const* sidechain,
                                     int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
 {
+    // A key of +0.0 samples over filters at rest gives what no key gives (LV2 hosts hand over such
+    // a bus when nothing is connected to it): tested once for the whole stretch, not run by run.
+    if (nsc > 0 && externalKey[0].isAtRest() && externalKey[1].isAtRest() && silentKey (sidechain, nsc, first, length))
+        nsc = 0;
     HeldOutput<Sample> held;
     // A run's input stage, and the next one's, computed while the run is in its envelope.
     InputRun inputRuns[2];
