@@ -335,6 +335,9 @@ KL24_STEADY_CLONES void
     // With the internal source selected (E exactly 0) every blend towards the external level gives
     // the internal one.
     const bool internalOnly = isExactly (E, 0.0);
+    // Without a key bus, filters at rest, the internal key alone and no listening, the external
+    // key's run would neither change a state nor write a value anyone reads.
+    const bool keyRuns = nsc > 0 || ! internalOnly || listening || ! externalKey[0].isAtRest() || ! externalKey[1].isAtRest();
     const inputSteps::Settings inputSettings { tg, sg, g, S, msCoefficient, E, linkAmount, internalOnly, listening };
     auto& firstDetector = channelState[0].detector;
     const int second = nch == 2 ? 1 : 0;
@@ -368,7 +371,8 @@ KL24_STEADY_CLONES void
     const bool oneDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
     if (run.count == 0)
     {
-        externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, listening, run);
+        if (keyRuns)
+            externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, listening, run);
         inputRun (oneDetector);
     }
     else if (run.singleDetector && ! oneDetector)
@@ -463,7 +467,8 @@ KL24_STEADY_CLONES void
                                                   held.left,
                                                   held.right };
                     const int heldBeside = std::min (held.count, nextCount);
-                    externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, listening, ahead);
+                    if (keyRuns)
+                        externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, listening, ahead);
                     withInputSteps (ahead, first + count, nextCount, nch == 1 || (linked && shared), [&] (auto steps) {
                         if (heldBeside > 0)
                         {
