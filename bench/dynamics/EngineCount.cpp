@@ -1,6 +1,7 @@
 // Not a timed benchmark: runs the engine bench's compressing or coloured case for a fixed number of
 // 512-sample stereo blocks, for instruction counts under callgrind, which do not drift with the
-// machine's load. A run of none less a run of N gives the instructions of N blocks.
+// machine's load. A run of none less a run of N gives the instructions of N blocks. silent-key is
+// the compressing case with a stereo key bus of +0.0 samples, as LV2 hosts hand over an unconnected one.
 #include "dynamics/Compressor.h"
 #include "dynamics/DriveStage.h"
 #include "BenchMaterial.h"
@@ -18,9 +19,9 @@ using tolvane::dynamics::DriveStage;
 int main (int argc, char** argv)
 {
     const std::string which = argc > 1 ? argv[1] : "";
-    if (which != "compressing" && which != "coloured")
+    if (which != "compressing" && which != "coloured" && which != "silent-key")
     {
-        std::fprintf (stderr, "usage: kl24_engine_count compressing|coloured [blocks]\n");
+        std::fprintf (stderr, "usage: kl24_engine_count compressing|coloured|silent-key [blocks]\n");
         return 2;
     }
     const int blocks = argc > 2 ? std::atoi (argv[2]) : 200;
@@ -45,6 +46,9 @@ int main (int argc, char** argv)
     engine.prepare (fs, 2, p);
     std::vector<double> l (blockSize), r (blockSize);
     double* channels[] = { l.data(), r.data() };
+    const std::vector<double> silence (blockSize, 0.0);
+    const double* key[] = { silence.data(), silence.data() };
+    const int keyChannels = which == "silent-key" ? 2 : 0;
     std::size_t position = 0;
     double sum = 0.0;
     for (int b = 0; b < blocks; ++b)
@@ -56,7 +60,7 @@ int main (int argc, char** argv)
             position = (position + 1) % left.size();
         }
         engine.setParameters (p, false);
-        engine.process (channels, 2, blockSize, static_cast<const double* const*> (nullptr), 0);
+        engine.process (channels, 2, blockSize, keyChannels > 0 ? key : nullptr, keyChannels);
         sum += l[0] + r[blockSize - 1];
     }
     std::printf ("%s, %d blocks, colour kernels %s: %.17g\n", which.c_str(), blocks,

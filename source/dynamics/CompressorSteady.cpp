@@ -237,6 +237,26 @@ template <typename Envelope, typename Held, typename Beside>
     besideGiven.state = beside.state;
 }
 
+template <typename Sample>
+inline bool allPositiveZeroIn (const Sample* const* channels, int count, int first, int length) noexcept
+{
+    bool zero = true;
+    for (int c = 0; c < count; ++c)
+        zero = zero && allPositiveZero (channels[c] + first, length);
+    return zero;
+}
+
+/** Whether every key sample of the stretch is +0.0; a whole block's worth, with wide registers where there are. */
+KL24_STEADY_CLONES bool silentKey (const float* const* key, int count, int first, int length) noexcept
+{
+    return allPositiveZeroIn (key, count, first, length);
+}
+
+KL24_STEADY_CLONES bool silentKey (const double* const* key, int count, int first, int length) noexcept
+{
+    return allPositiveZeroIn (key, count, first, length);
+}
+
 /** The external key's filters over one run, and its level while it is blended in. A channel without
     input, or with a run of +0.0 samples, whose filter has come to rest gives exactly +0.0 and stays
     at rest. Hosts that cannot leave a sidechain bus out (LV2) hand over silence when nothing is
@@ -274,6 +294,10 @@ template <typename Sample>
 void Compressor::processSteadyRest (Sample* const* channels, int nch, int first, int length, const Sample* const* sidechain,
                                     int nsc, bool historyOn, bool scopeOn, double& keyMaximum, double& detectorMaximum) noexcept
 {
+    // A key of +0.0 samples over filters at rest gives what no key gives (LV2 hosts hand over such
+    // a bus when nothing is connected to it): tested once for the whole stretch, not run by run.
+    if (nsc > 0 && externalKey[0].isAtRest() && externalKey[1].isAtRest() && silentKey (sidechain, nsc, first, length))
+        nsc = 0;
     HeldOutput<Sample> held;
     // A run's input stage, and the next one's, computed while the run is in its envelope.
     InputRun inputRuns[2];
@@ -311,6 +335,9 @@ KL24_STEADY_CLONES void
     // With the internal source selected (E exactly 0) every blend towards the external level gives
     // the internal one.
     const bool internalOnly = isExactly (E, 0.0);
+    // Without a key bus, filters at rest, the internal key alone and no listening, the external
+    // key's run would neither change a state nor write a value anyone reads.
+    const bool keyRuns = nsc > 0 || ! internalOnly || listening || ! externalKey[0].isAtRest() || ! externalKey[1].isAtRest();
     const inputSteps::Settings inputSettings { tg, sg, g, S, msCoefficient, E, linkAmount, internalOnly, listening };
     auto& firstDetector = channelState[0].detector;
     const int second = nch == 2 ? 1 : 0;
@@ -344,7 +371,8 @@ KL24_STEADY_CLONES void
     const bool oneDetector = nch == 1 || (linked && channelState[1].detector.sameAs (channelState[0].detector));
     if (run.count == 0)
     {
-        externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, listening, run);
+        if (keyRuns)
+            externalKeyRun (externalKey, sidechain, nsc, first, count, g, S, internalOnly, listening, run);
         inputRun (oneDetector);
     }
     else if (run.singleDetector && ! oneDetector)
@@ -439,7 +467,8 @@ KL24_STEADY_CLONES void
                                                   held.left,
                                                   held.right };
                     const int heldBeside = std::min (held.count, nextCount);
-                    externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, listening, ahead);
+                    if (keyRuns)
+                        externalKeyRun (externalKey, sidechain, nsc, first + count, nextCount, g, S, internalOnly, listening, ahead);
                     withInputSteps (ahead, first + count, nextCount, nch == 1 || (linked && shared), [&] (auto steps) {
                         if (heldBeside > 0)
                         {

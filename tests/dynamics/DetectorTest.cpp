@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 using namespace tolvane::dynamics;
 using namespace kl24test;
@@ -278,6 +280,47 @@ TEST (ExternalKey, ReadoutsShowTheKeyAfterSidechainGain)
     EXPECT_NEAR (engine.getKeyLevelDb(), db (0.25) + 6.0, 1e-6);
     EXPECT_NEAR (engine.getInputPeak (0), 0.5, 0.0);
     EXPECT_EQ (engine.getInputPeak (2), 0.0);
+}
+
+// LV2 hosts hand over a bus of +0.0 samples when nothing is connected to the sidechain: until a key
+// plays it must give what no bus gives, and once one has played its filtered tail must still be heard.
+TEST (ExternalKey, SilentKeyBusGivesWhatNoBusGivesUntilAKeyPlays)
+{
+    const auto main = Channels { noise (9600, 11, 0.5), noise (9600, 12, 0.5) };
+    const auto listenExternal = with (CompressorParameters {}, [] (auto& p) {
+        p.sidechainExternal = true;
+        p.sidechainListen = true;
+        p.sidechainHPF = 120.0;
+    });
+    const struct
+    {
+        const char* name;
+        CompressorParameters p;
+        int keyChannels;
+    } cases[] = {
+        { "internal", with (CompressorParameters {}, [] (auto& p) { p.threshold = -30.0; }), 2 },
+        { "external", with (CompressorParameters {}, [] (auto& p) { p.sidechainExternal = true; p.sidechainHPF = 120.0; }), 2 },
+        { "listening, mono key", listenExternal, 1 },
+        { "listening, stereo key", listenExternal, 2 },
+    };
+    for (const auto& c : cases)
+        for (int blockSize : { 512, 7 })
+        {
+            const Channels silentKey (static_cast<size_t> (c.keyChannels), constant (9600, 0.0));
+            const auto withBus = processed (c.p, main, silentKey, blockSize);
+            const auto withoutBus = processed (c.p, main, {}, blockSize);
+            for (size_t ch = 0; ch < 2; ++ch)
+                for (size_t i = 0; i < 9600; ++i)
+                    ASSERT_EQ (std::bit_cast<std::uint64_t> (withBus[ch][i]), std::bit_cast<std::uint64_t> (withoutBus[ch][i]))
+                        << c.name << ", blocks of " << blockSize << ", channel " << ch << ", sample " << i;
+        }
+
+    // A key burst in the first block only: the listened key after it is the high-pass's decaying tail.
+    auto burst = constant (9600, 0.0);
+    for (size_t i = 0; i < 480; ++i)
+        burst[i] = 0.8;
+    const auto heard = processed (listenExternal, main, { burst, burst }, 512);
+    EXPECT_GT (peakOf (heard[0], 512 + 32, 1024 + 32), 1e-6);
 }
 
 // Listening to the key with the filter off plays the trimmed input itself, undelayed.
