@@ -97,10 +97,12 @@ template <int channels, bool withHistory, bool withScope>
 
         if constexpr (withScope)
         {
-            const float value = static_cast<float> (withHistory ? v[0] : readSample (clean0[i]));
+            // The bound on a pair: without a branch, unlike the single value's.
+            const lanes::Pair shown = readSample (lanes::Pair { withHistory ? coloured[i] : clean0[i], withHistory ? 0.0 : coloured[i] });
+            const float value = static_cast<float> (withHistory ? v[0] : shown[0]);
             const auto slot = static_cast<std::size_t> (p & ringMask);
             cleanSlots[slot] = value;
-            colouredSlots[slot] = static_cast<float> (readSample (coloured[i]));
+            colouredSlots[slot] = static_cast<float> (withHistory ? shown[0] : shown[1]);
             ++since;
 
             envelope = std::max (std::fabs (value), envelope * decay);
@@ -108,7 +110,8 @@ template <int channels, bool withHistory, bool withScope>
                 envelope = 0.0f;
             // Below -0.0001 and below a quarter of the envelope; -0.25f * envelope is exact, so this
             // is the same value as taking the larger of 0.25f * envelope and 0.0001f, negated.
-            const float threshold = std::min (-0.25f * envelope, -0.0001f);
+            // In this order std::min is the processor's minimum, one instruction.
+            const float threshold = std::min (-0.0001f, -0.25f * envelope);
 
             bool captured = false;
             if (value < threshold)
