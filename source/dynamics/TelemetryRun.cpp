@@ -68,21 +68,76 @@ template <int channels, bool withHistory, bool withScope>
     const double* const difference0 = difference[0];
     const double* const differenceLast = difference[channels - 1];
 
-    for (int i = 0; i < count; ++i)
+    // In runs that end at the open frame's end (or the block's), so that no sample counts towards
+    // the frame or tests for its end.
+    for (int i = 0; i < count;)
     {
-        // With the history on, the scope's clean sample is the history's first one, already read.
-        lanes::Pair v {};
+        const int runStart = i;
+        const int runEnd = withHistory ? std::min (count, i + std::max (1, frameLength - sampleCount)) : count;
+        for (; i < runEnd; ++i)
+        {
+            // With the history on, the scope's clean sample is the history's first one, already read.
+            lanes::Pair v {};
+            if constexpr (withHistory)
+            {
+                v = readSample (lanes::Pair { clean0[i], cleanLast[i] });
+                const lanes::Pair d = readSample (lanes::Pair { difference0[i], differenceLast[i] });
+                const lanes::Pair vv = v * v, dd = d * d;
+                for (int c = 0; c < channels; ++c)
+                {
+                    cleanSum += vv[c];
+                    differenceSum += dd[c];
+                }
+            }
+
+            if constexpr (withScope)
+            {
+                // The bound on a pair: without a branch, unlike the single value's.
+                const lanes::Pair shown = readSample (lanes::Pair { withHistory ? coloured[i] : clean0[i], withHistory ? 0.0 : coloured[i] });
+                const float value = static_cast<float> (withHistory ? v[0] : shown[0]);
+                const auto slot = static_cast<std::size_t> (p & ringMask);
+                cleanSlots[slot] = value;
+                colouredSlots[slot] = static_cast<float> (withHistory ? shown[0] : shown[1]);
+                ++since;
+
+                envelope = std::max (std::fabs (value), envelope * decay);
+                if (__builtin_expect (envelope < ScopeTelemetry::envelopeFloor, 0))
+                    envelope = 0.0f;
+                // Below -0.0001 and below a quarter of the envelope; -0.25f * envelope is exact, so this
+                // is the same value as taking the larger of 0.25f * envelope and 0.0001f, negated.
+                // In this order std::min is the processor's minimum, one instruction.
+                const float threshold = std::min (-0.0001f, -0.25f * envelope);
+
+                bool captured = false;
+                if (value < threshold)
+                {
+                    armed = true;
+                }
+                else if (value >= 0.0f && armed)
+                {
+                    armed = false;
+                    s->crossings = { s->crossings[1], s->crossings[2], p };
+                    const std::int64_t a = s->crossings[0];
+                    const std::int64_t span = p - a;
+                    if (a >= 0 && span >= 2 * minimumPeriod && span <= maximumSpan && since >= minimumInterval)
+                    {
+                        since = 0;
+                        s->capture (a, static_cast<int> (span), true);
+                        captured = true;
+                    }
+                }
+                if (! captured && since >= 3 * minimumInterval && p + 1 >= window)
+                {
+                    since = 0;
+                    s->capture (p + 1 - window, window, false);
+                }
+                ++p;
+            }
+        }
         if constexpr (withHistory)
         {
-            v = readSample (lanes::Pair { clean0[i], cleanLast[i] });
-            const lanes::Pair d = readSample (lanes::Pair { difference0[i], differenceLast[i] });
-            const lanes::Pair vv = v * v, dd = d * d;
-            for (int c = 0; c < channels; ++c)
-            {
-                cleanSum += vv[c];
-                differenceSum += dd[c];
-            }
-            if (__builtin_expect (++sampleCount >= frameLength, 0))
+            sampleCount += runEnd - runStart;
+            if (sampleCount >= frameLength)
             {
                 h->open.cleanMeanSquare = cleanSum;
                 h->open.differenceMeanSquare = differenceSum;
@@ -93,50 +148,6 @@ template <int channels, bool withHistory, bool withScope>
                 differenceSum = h->open.differenceMeanSquare;
                 sampleCount = h->sampleCount;
             }
-        }
-
-        if constexpr (withScope)
-        {
-            // The bound on a pair: without a branch, unlike the single value's.
-            const lanes::Pair shown = readSample (lanes::Pair { withHistory ? coloured[i] : clean0[i], withHistory ? 0.0 : coloured[i] });
-            const float value = static_cast<float> (withHistory ? v[0] : shown[0]);
-            const auto slot = static_cast<std::size_t> (p & ringMask);
-            cleanSlots[slot] = value;
-            colouredSlots[slot] = static_cast<float> (withHistory ? shown[0] : shown[1]);
-            ++since;
-
-            envelope = std::max (std::fabs (value), envelope * decay);
-            if (__builtin_expect (envelope < ScopeTelemetry::envelopeFloor, 0))
-                envelope = 0.0f;
-            // Below -0.0001 and below a quarter of the envelope; -0.25f * envelope is exact, so this
-            // is the same value as taking the larger of 0.25f * envelope and 0.0001f, negated.
-            // In this order std::min is the processor's minimum, one instruction.
-            const float threshold = std::min (-0.0001f, -0.25f * envelope);
-
-            bool captured = false;
-            if (value < threshold)
-            {
-                armed = true;
-            }
-            else if (value >= 0.0f && armed)
-            {
-                armed = false;
-                s->crossings = { s->crossings[1], s->crossings[2], p };
-                const std::int64_t a = s->crossings[0];
-                const std::int64_t span = p - a;
-                if (a >= 0 && span >= 2 * minimumPeriod && span <= maximumSpan && since >= minimumInterval)
-                {
-                    since = 0;
-                    s->capture (a, static_cast<int> (span), true);
-                    captured = true;
-                }
-            }
-            if (! captured && since >= 3 * minimumInterval && p + 1 >= window)
-            {
-                since = 0;
-                s->capture (p + 1 - window, window, false);
-            }
-            ++p;
         }
     }
 
