@@ -151,7 +151,9 @@ void KL24Processor::runBlock (juce::AudioBuffer<Sample>& buffer, juce::MidiBuffe
     {
         // The host's own sidechain channels, read in place. No AudioBuffer view: its destructor
         // releases its (empty) storage, and the audio thread makes no allocator call at all.
-        const auto* const* sidechain = buffer.getArrayOfReadPointers() + getChannelIndexInProcessBlockBuffer (true, 1, 0);
+        // The sidechain's first channel follows the main bus's channels: what
+        // getChannelIndexInProcessBlockBuffer (true, 1, 0) adds up, without its call every block.
+        const auto* const* sidechain = buffer.getArrayOfReadPointers() + mainBusChannels;
         compressor.process (buffer.getArrayOfWritePointers(), n, numSamples, sidechain, k);
     }
     else

@@ -1,5 +1,6 @@
-// Not a timed benchmark: runs the engine bench's compressing or coloured case for a fixed number of
-// 512-sample stereo blocks, for instruction counts under callgrind, which do not drift with the
+// Not a timed benchmark: runs the engine bench's compressing or coloured case (or the compressing
+// one with the editor's telemetry taken every block) for a fixed number of stereo blocks of 512
+// samples (or another size), for instruction counts under callgrind, which do not drift with the
 // machine's load. A run of none less a run of N gives the instructions of N blocks. silent-key is
 // the compressing case with a stereo key bus of +0.0 samples, as LV2 hosts hand over an unconnected one.
 #include "dynamics/Compressor.h"
@@ -19,13 +20,19 @@ using tolvane::dynamics::DriveStage;
 int main (int argc, char** argv)
 {
     const std::string which = argc > 1 ? argv[1] : "";
-    if (which != "compressing" && which != "coloured" && which != "silent-key")
+    if (which != "compressing" && which != "coloured" && which != "silent-key" && which != "compressing-telemetry")
     {
-        std::fprintf (stderr, "usage: kl24_engine_count compressing|coloured|silent-key [blocks]\n");
+        std::fprintf (stderr, "usage: kl24_engine_count compressing|coloured|silent-key|compressing-telemetry [blocks] [block size]\n");
         return 2;
     }
+    const bool telemetry = which == "compressing-telemetry";
     const int blocks = argc > 2 ? std::atoi (argv[2]) : 200;
-    constexpr int blockSize = 512;
+    const std::size_t blockSize = argc > 3 ? static_cast<std::size_t> (std::atoi (argv[3])) : 512;
+    if (blockSize < 1 || blockSize > 8192)
+    {
+        std::fprintf (stderr, "block size out of 1..8192\n");
+        return 2;
+    }
     constexpr double fs = 48000.0;
 
     CompressorParameters p;
@@ -44,6 +51,10 @@ int main (int argc, char** argv)
 
     Compressor engine;
     engine.prepare (fs, 2, p);
+    if (telemetry)
+        engine.openTelemetry();
+    tolvane::dynamics::DriveFrame frames[Compressor::frameQueueLength];
+    tolvane::dynamics::ScopeCapture capture;
     std::vector<double> l (blockSize), r (blockSize);
     double* channels[] = { l.data(), r.data() };
     const std::vector<double> silence (blockSize, 0.0);
@@ -59,11 +70,16 @@ int main (int argc, char** argv)
             r[i] = right[position];
             position = (position + 1) % left.size();
         }
+        if (telemetry)
+        {
+            engine.takeFrames (frames);
+            engine.takeCapture (capture);
+        }
         engine.setParameters (p, false);
-        engine.process (channels, 2, blockSize, keyChannels > 0 ? key : nullptr, keyChannels);
+        engine.process (channels, 2, static_cast<int> (blockSize), keyChannels > 0 ? key : nullptr, keyChannels);
         sum += l[0] + r[blockSize - 1];
     }
-    std::printf ("%s, %d blocks, colour kernels %s: %.17g\n", which.c_str(), blocks,
+    std::printf ("%s, %d blocks of %zu, colour kernels %s: %.17g\n", which.c_str(), blocks, blockSize,
                  DriveStage::nameOf (DriveStage::startingInstructionSet()), sum);
     return 0;
 }

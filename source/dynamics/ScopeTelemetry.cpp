@@ -141,11 +141,14 @@ void ScopeTelemetry::capture (std::int64_t from, int length, bool isTriggered) n
     // A capture still waiting for the consumer is never overwritten.
     if (ready.load (std::memory_order_acquire))
         return;
-    for (int i = 0; i < length; ++i)
+    // In at most two contiguous pieces: the ring's end, then its start.
+    for (int copied = 0; copied < length;)
     {
-        const auto slot = static_cast<std::size_t> ((from + i) & ringMask);
-        latest.clean[static_cast<std::size_t> (i)] = cleanRing[slot];
-        latest.coloured[static_cast<std::size_t> (i)] = colouredRing[slot];
+        const auto slot = static_cast<std::ptrdiff_t> ((from + copied) & ringMask);
+        const auto n = static_cast<std::ptrdiff_t> (std::min (length - copied, ringLength - static_cast<int> (slot)));
+        std::copy_n (cleanRing.begin() + slot, n, latest.clean.begin() + copied);
+        std::copy_n (colouredRing.begin() + slot, n, latest.coloured.begin() + copied);
+        copied += static_cast<int> (n);
     }
     latest.length = length;
     latest.triggered = isTriggered;

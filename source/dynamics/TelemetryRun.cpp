@@ -18,7 +18,16 @@ namespace
     constexpr std::int64_t ringMask = ScopeTelemetry::ringLength - 1;
 } // namespace
 
-void TelemetryRun::feed (DriveHistory* history, ScopeTelemetry* scope, const double* const (&clean)[2],
+// Built for the baseline processor and for 256-bit registers, chosen at start-up, as the steady
+// loop is (and for the same reasons only the baseline one in sanitized builds and builds that
+// define KL24_NO_WIDE_KERNELS); neither fuses a multiply and an add, so both give the same bits.
+#if defined(__SANITIZE_THREAD__) || defined(KL24_NO_WIDE_KERNELS)
+    #define KL24_TELEMETRY_CLONES
+#else
+    #define KL24_TELEMETRY_CLONES [[gnu::target_clones ("avx2", "default")]]
+#endif
+
+KL24_TELEMETRY_CLONES void TelemetryRun::feed (DriveHistory* history, ScopeTelemetry* scope, const double* const (&clean)[2],
                          const double* const (&difference)[2], const double* coloured, int channels, int count) noexcept
 {
     if (history != nullptr && scope != nullptr)
@@ -32,7 +41,7 @@ void TelemetryRun::feed (DriveHistory* history, ScopeTelemetry* scope, const dou
 }
 
 template <int channels, bool withHistory, bool withScope>
-void TelemetryRun::loop (DriveHistory* history, ScopeTelemetry* scope, const double* const (&clean)[2],
+[[gnu::always_inline]] inline void TelemetryRun::loop (DriveHistory* history, ScopeTelemetry* scope, const double* const (&clean)[2],
                          const double* const (&difference)[2], const double* coloured, int count) noexcept
 {
     // Both states in locals, so that they stay in registers; written back at the end (and around
@@ -52,20 +61,83 @@ void TelemetryRun::loop (DriveHistory* history, ScopeTelemetry* scope, const dou
     const float decay = withScope ? s->envelopeDecay : 0.0f;
     const int minimumPeriod = withScope ? s->minimumPeriod : 0, maximumSpan = withScope ? s->maximumSpan : 0;
     const int minimumInterval = withScope ? s->minimumInterval : 0, window = withScope ? s->window : 0;
+    // The signals' pointers in locals too: read through the arrays, they were loaded again every
+    // sample after the ring's stores.
+    const double* const clean0 = clean[0];
+    const double* const cleanLast = clean[channels - 1];
+    const double* const difference0 = difference[0];
+    const double* const differenceLast = difference[channels - 1];
 
-    for (int i = 0; i < count; ++i)
+    // In runs that end at the open frame's end (or the block's), so that no sample counts towards
+    // the frame or tests for its end.
+    for (int i = 0; i < count;)
     {
+        const int runStart = i;
+        const int runEnd = withHistory ? std::min (count, i + std::max (1, frameLength - sampleCount)) : count;
+        for (; i < runEnd; ++i)
+        {
+            // With the history on, the scope's clean sample is the history's first one, already read.
+            lanes::Pair v {};
+            if constexpr (withHistory)
+            {
+                v = readSample (lanes::Pair { clean0[i], cleanLast[i] });
+                const lanes::Pair d = readSample (lanes::Pair { difference0[i], differenceLast[i] });
+                const lanes::Pair vv = v * v, dd = d * d;
+                for (int c = 0; c < channels; ++c)
+                {
+                    cleanSum += vv[c];
+                    differenceSum += dd[c];
+                }
+            }
+
+            if constexpr (withScope)
+            {
+                // The bound on a pair: without a branch, unlike the single value's.
+                const lanes::Pair shown = readSample (lanes::Pair { withHistory ? coloured[i] : clean0[i], withHistory ? 0.0 : coloured[i] });
+                const float value = static_cast<float> (withHistory ? v[0] : shown[0]);
+                const auto slot = static_cast<std::size_t> (p & ringMask);
+                cleanSlots[slot] = value;
+                colouredSlots[slot] = static_cast<float> (withHistory ? shown[0] : shown[1]);
+                ++since;
+
+                envelope = std::max (std::fabs (value), envelope * decay);
+                if (__builtin_expect (envelope < ScopeTelemetry::envelopeFloor, 0))
+                    envelope = 0.0f;
+                // Below -0.0001 and below a quarter of the envelope; -0.25f * envelope is exact, so this
+                // is the same value as taking the larger of 0.25f * envelope and 0.0001f, negated.
+                // In this order std::min is the processor's minimum, one instruction.
+                const float threshold = std::min (-0.0001f, -0.25f * envelope);
+
+                bool captured = false;
+                if (value < threshold)
+                {
+                    armed = true;
+                }
+                else if (value >= 0.0f && armed)
+                {
+                    armed = false;
+                    s->crossings = { s->crossings[1], s->crossings[2], p };
+                    const std::int64_t a = s->crossings[0];
+                    const std::int64_t span = p - a;
+                    if (a >= 0 && span >= 2 * minimumPeriod && span <= maximumSpan && since >= minimumInterval)
+                    {
+                        since = 0;
+                        s->capture (a, static_cast<int> (span), true);
+                        captured = true;
+                    }
+                }
+                if (! captured && since >= 3 * minimumInterval && p + 1 >= window)
+                {
+                    since = 0;
+                    s->capture (p + 1 - window, window, false);
+                }
+                ++p;
+            }
+        }
         if constexpr (withHistory)
         {
-            const lanes::Pair v = readSample (lanes::Pair { clean[0][i], clean[channels - 1][i] });
-            const lanes::Pair d = readSample (lanes::Pair { difference[0][i], difference[channels - 1][i] });
-            const lanes::Pair vv = v * v, dd = d * d;
-            for (int c = 0; c < channels; ++c)
-            {
-                cleanSum += vv[c];
-                differenceSum += dd[c];
-            }
-            if (__builtin_expect (++sampleCount >= frameLength, 0))
+            sampleCount += runEnd - runStart;
+            if (sampleCount >= frameLength)
             {
                 h->open.cleanMeanSquare = cleanSum;
                 h->open.differenceMeanSquare = differenceSum;
@@ -76,46 +148,6 @@ void TelemetryRun::loop (DriveHistory* history, ScopeTelemetry* scope, const dou
                 differenceSum = h->open.differenceMeanSquare;
                 sampleCount = h->sampleCount;
             }
-        }
-
-        if constexpr (withScope)
-        {
-            const lanes::Pair shown = readSample (lanes::Pair { clean[0][i], coloured[i] });
-            const float value = static_cast<float> (shown[0]);
-            const auto slot = static_cast<std::size_t> (p & ringMask);
-            cleanSlots[slot] = value;
-            colouredSlots[slot] = static_cast<float> (shown[1]);
-            ++since;
-
-            envelope = std::max (std::fabs (value), envelope * decay);
-            if (__builtin_expect (envelope < ScopeTelemetry::envelopeFloor, 0))
-                envelope = 0.0f;
-            const float threshold = 0.25f * envelope > 0.0001f ? -0.25f * envelope : -0.0001f;
-
-            bool captured = false;
-            if (value < threshold)
-            {
-                armed = true;
-            }
-            else if (value >= 0.0f && armed)
-            {
-                armed = false;
-                s->crossings = { s->crossings[1], s->crossings[2], p };
-                const std::int64_t a = s->crossings[0];
-                const std::int64_t span = p - a;
-                if (a >= 0 && span >= 2 * minimumPeriod && span <= maximumSpan && since >= minimumInterval)
-                {
-                    since = 0;
-                    s->capture (a, static_cast<int> (span), true);
-                    captured = true;
-                }
-            }
-            if (! captured && since >= 3 * minimumInterval && p + 1 >= window)
-            {
-                since = 0;
-                s->capture (p + 1 - window, window, false);
-            }
-            ++p;
         }
     }
 

@@ -180,6 +180,33 @@ TEST_F (Processor, AnEnabledSidechainThatTheBufferLacksIsNotUsed)
     EXPECT_TRUE (processor.sidechainActive.load());
 }
 
+TEST_F (Processor, AnExternalKeyIsReadFromTheChannelsAfterTheMainBus)
+{
+    ASSERT_TRUE (processor.setBusesLayout (layout (Set::stereo(), Set::stereo())));
+    processor.parameters.getParameter ("sidechainSource")->setValueNotifyingHost (1.0f);
+    processor.prepareToPlay (48000.0, 256);
+    juce::MidiBuffer midi;
+
+    // A 1 kHz tone at half scale in the mains or in the key channels (2 and 3), the other pair silent.
+    const auto keyLevelWithToneIn = [&] (int firstChannel) {
+        juce::AudioBuffer<float> buffer (4, 256);
+        float level = -240.0f;
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            for (int c = firstChannel; c < firstChannel + 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, 0.5f * static_cast<float> (std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (block * 256 + i) / 48000.0)));
+            processor.keyLevelDb.store (-240.0f);
+            processor.processBlock (buffer, midi);
+            level = processor.keyLevelDb.load();
+        }
+        return level;
+    };
+    EXPECT_GT (keyLevelWithToneIn (2), -20.0f) << "a half-scale key";
+    EXPECT_LT (keyLevelWithToneIn (0), -100.0f) << "the mains are not the key";
+}
+
 TEST_F (Processor, ChannelsBeyondTheMainBusAreLeftUntouched)
 {
     processor.prepareToPlay (48000.0, 64);
