@@ -545,12 +545,12 @@ KL24_STEADY_CLONES void
     // values (no telemetry) and no run is held.
     const bool plainHeld = plainOutput && ! telemetryOn && held.count == 0;
     double clean[maxChannels][steadyLength], deviation[maxChannels][steadyLength];
+    const bool heldWritten = nch == 2 && plainHeld
+                             && driveStage.passQuietPairsScaled ({ gainOf[0], gainOf[1] }, { run.trimmed[0], run.trimmed[1] },
+                                                                 { held.y[0], held.y[1] }, count, driveNow, compensation);
     // Set when the colour stage is quiet: its deviations, all exactly 0, were not written.
-    bool colourless = false;
-    if (nch == 2 && plainHeld)
-        colourless = driveStage.passQuietPairsScaled ({ gainOf[0], gainOf[1] }, { run.trimmed[0], run.trimmed[1] },
-                                                      { held.y[0], held.y[1] }, count, driveNow, compensation);
-    if (! (colourless && plainHeld))
+    bool colourless = heldWritten;
+    if (! heldWritten)
     {
         double in[maxChannels][steadyLength];
         for (int c = 0; c < nch; ++c)
@@ -624,7 +624,7 @@ KL24_STEADY_CLONES void
             // Held until the next run's envelope (or the end of the block): see HeldOutput.
             // Channel by channel, so that the loops run four samples per vector; a quiet colour
             // stage wrote them already where it could.
-            for (int c = 0; c < 2 && ! (colourless && plainHeld); ++c)
+            for (int c = 0; c < 2 && ! heldWritten; ++c)
             {
                 const int from = c == 0 ? 0 : second;
                 // Adding the deviation's +0.0 still turns a clean -0.0 into +0.0.
