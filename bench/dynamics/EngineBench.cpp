@@ -6,6 +6,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#if defined(__x86_64__)
+    #include <immintrin.h>
+#endif
 #include <cmath>
 #include <cstddef>
 #include <vector>
@@ -143,6 +146,52 @@ void BM_SilenceWithTelemetry (benchmark::State& state) { run (state, compressing
 // The same silence with the editor closed.
 void BM_Silence (benchmark::State& state) { run (state, compressing(), false, false, false, true); }
 
+// What the processor's floating-point units can issue: independent chains of multiply-adds, so that
+// the time per operation is their throughput rather than their latency. Against it, the arithmetic
+// the colour stage must issue per stereo sample (bench/dynamics/arithmetic-count.sh) is the least
+// time it can take with these kernels' vectors.
+#if defined(__x86_64__) && defined(__GNUC__)
+// Twelve chains of V updated by STEP, as many as the registers hold, in a function built for the
+// instructions STEP needs: the vectors never cross a call.
+#define KL24_MULTIPLY_ADDS(V, STEP)                                                                                   \
+    V sums[12];                                                                                                      \
+    for (int i = 0; i < 12; ++i)                                                                                     \
+        sums[i] = V {} + (1.0 + 1.0e-3 * i);                                                                         \
+    const V factor = V {} + 0.999999;                                                                                \
+    const V added = V {} + 1.0e-7;                                                                                   \
+    for (auto _ : state)                                                                                             \
+        for (int k = 0; k < 1000; ++k)                                                                               \
+        {                                                                                                            \
+            _Pragma ("GCC unroll 12") for (int i = 0; i < 12; ++i) sums[i] = STEP (sums[i], factor, added);         \
+            /* Keeps the sums in registers and the loop from being folded. */                                        \
+            asm volatile ("" : "+v"(sums[0]), "+v"(sums[1]), "+v"(sums[2]), "+v"(sums[3]), "+v"(sums[4]), "+v"(sums[5]), \
+                          "+v"(sums[6]), "+v"(sums[7]), "+v"(sums[8]), "+v"(sums[9]), "+v"(sums[10]), "+v"(sums[11])); \
+        }                                                                                                            \
+    state.counters["ns/multiply-add"] = benchmark::Counter (static_cast<double> (state.iterations()) * 12 * 1000,  \
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert)
+
+[[gnu::target ("avx2,fma")]] void BM_MultiplyAddRate (benchmark::State& state)
+{
+    if (! __builtin_cpu_supports ("avx2") || ! __builtin_cpu_supports ("fma"))
+    {
+        state.SkipWithError ("no AVX2 and FMA");
+        return;
+    }
+    KL24_MULTIPLY_ADDS (__m256d, _mm256_fmadd_pd);
+}
+
+// The same with 512-bit registers, eight values an operation instead of four.
+[[gnu::target ("avx512f")]] void BM_MultiplyAddRate512 (benchmark::State& state)
+{
+    if (! __builtin_cpu_supports ("avx512f"))
+    {
+        state.SkipWithError ("no AVX-512");
+        return;
+    }
+    KL24_MULTIPLY_ADDS (__m512d, _mm512_fmadd_pd);
+}
+#endif
+
 // The compressing case under host automation: a setting moves every block, so a ramp is always in flight.
 void BM_Automated (benchmark::State& state) { run (state, compressing(), false, false, true); }
 
@@ -159,6 +208,10 @@ BENCHMARK (BM_ColouredAutomated);
 BENCHMARK (BM_CompressingWithTelemetry);
 BENCHMARK (BM_SilenceWithTelemetry);
 BENCHMARK (BM_Silence);
+#if defined(__x86_64__) && defined(__GNUC__)
+BENCHMARK (BM_MultiplyAddRate);
+BENCHMARK (BM_MultiplyAddRate512);
+#endif
 
 int main (int argc, char** argv)
 {
