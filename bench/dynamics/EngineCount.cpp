@@ -2,7 +2,9 @@
 // one with the editor's telemetry taken every block) for a fixed number of stereo blocks of 512
 // samples (or another size), for instruction counts under callgrind, which do not drift with the
 // machine's load. A run of none less a run of N gives the instructions of N blocks. silent-key is
-// the compressing case with a stereo key bus of +0.0 samples, as LV2 hosts hand over an unconnected one.
+// the compressing case with a stereo key bus of +0.0 samples, as LV2 hosts hand over an unconnected one;
+// silence is the compressing case at rest: two seconds of silence first (in every run, so that a
+// run of none less a run of N leaves them out), then N blocks of it.
 #include "dynamics/Compressor.h"
 #include "dynamics/DriveStage.h"
 #include "BenchMaterial.h"
@@ -20,9 +22,10 @@ using tolvane::dynamics::DriveStage;
 int main (int argc, char** argv)
 {
     const std::string which = argc > 1 ? argv[1] : "";
-    if (which != "compressing" && which != "coloured" && which != "silent-key" && which != "compressing-telemetry")
+    if (which != "compressing" && which != "coloured" && which != "silent-key" && which != "compressing-telemetry"
+        && which != "silence")
     {
-        std::fprintf (stderr, "usage: kl24_engine_count compressing|coloured|silent-key|compressing-telemetry [blocks] [block size]\n");
+        std::fprintf (stderr, "usage: kl24_engine_count compressing|coloured|silent-key|compressing-telemetry|silence [blocks] [block size]\n");
         return 2;
     }
     const bool telemetry = which == "compressing-telemetry";
@@ -62,12 +65,14 @@ int main (int argc, char** argv)
     const int keyChannels = which == "silent-key" ? 2 : 0;
     std::size_t position = 0;
     double sum = 0.0;
-    for (int b = 0; b < blocks; ++b)
+    const bool silent = which == "silence";
+    const int resting = silent ? static_cast<int> (2 * fs) / static_cast<int> (blockSize) : 0;
+    for (int b = -resting; b < blocks; ++b)
     {
         for (std::size_t i = 0; i < blockSize; ++i)
         {
-            l[i] = left[position];
-            r[i] = right[position];
+            l[i] = silent ? 0.0 : left[position];
+            r[i] = silent ? 0.0 : right[position];
             position = (position + 1) % left.size();
         }
         if (telemetry)

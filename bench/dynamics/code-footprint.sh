@@ -5,7 +5,8 @@
 # what a block costs then follows these lines more than its instruction count.
 #
 # usage: bench/dynamics/code-footprint.sh BUILD_DIR [CASE] [BLOCKS] [BLOCK_SIZE] [FUNCTIONS]
-#   CASE as kl24_engine_count takes it (compressing, coloured, silent-key, compressing-telemetry;
+#   CASE as kl24_engine_count takes it (compressing, coloured, silent-key, compressing-telemetry,
+#   silence;
 #   default compressing), BLOCKS the blocks counted (default 50), FUNCTIONS how many functions to
 #   list (default 12). Runs kl24_engine_count under callgrind twice, for no block and for BLOCKS
 #   blocks, and counts the lines whose instructions ran at least BLOCKS times more in the second.
