@@ -6,10 +6,10 @@
 #
 # usage: bench/dynamics/code-footprint.sh BUILD_DIR [CASE] [BLOCKS] [BLOCK_SIZE] [FUNCTIONS]
 #   CASE as kl24_engine_count takes it (compressing, coloured, silent-key, compressing-telemetry,
-#   silence;
-#   default compressing), BLOCKS the blocks counted (default 50), FUNCTIONS how many functions to
-#   list (default 12). Runs kl24_engine_count under callgrind twice, for no block and for BLOCKS
-#   blocks, and counts the lines whose instructions ran at least BLOCKS times more in the second.
+#   silence; default compressing), BLOCKS the blocks counted (default 50), BLOCK_SIZE their length
+#   (default 512), FUNCTIONS how many functions to list (default 12). Runs kl24_engine_count under
+#   callgrind twice, for no block and for BLOCKS blocks, and counts the lines whose instructions ran
+#   at least BLOCKS times more in the second.
 set -euo pipefail
 [ $# -ge 1 ] || { echo "usage: code-footprint.sh BUILD_DIR [CASE] [BLOCKS] [BLOCK_SIZE] [FUNCTIONS]" >&2; exit 2; }
 count="$1/bench/dynamics/kl24_engine_count"
