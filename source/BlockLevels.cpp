@@ -18,7 +18,7 @@ namespace kl24
 {
 namespace
 {
-// Four running sums and peaks side by side, sample i in lane i % 4, so that no sample waits for the
+// Running sums and peaks side by side, sample i in lane i % 4, so that no sample waits for the
 // previous one's addition. Each lane does the same operations in the same order on either clone, and
 // no multiply is fused with an add, so the result does not depend on the processor.
 using Quad = double __attribute__ ((vector_size (32)));
@@ -41,34 +41,47 @@ KL24_LEVELS_CLONES BlockLevels measureLanes (const Sample* samples, int numSampl
 {
     const QuadBits magnitude { INT64_MAX, INT64_MAX, INT64_MAX, INT64_MAX };
     const Quad largest { DBL_MAX, DBL_MAX, DBL_MAX, DBL_MAX };
-    Quad peaks {}, sums {};
-    Quad values;
-    auto add = [&] {
+    // Two sets of lanes, samples i to i + 3 and i + 4 to i + 7 of every eight, so that a sum waits for
+    // the addition of eight samples before rather than four: the additions' latency, not their count,
+    // sets this loop's pace.
+    Quad peaks[2] {}, sums[2] {};
+    auto add = [&] (const Quad& values, int set) {
         const auto absolute = reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (values) & magnitude);
         const QuadBits finite = absolute <= largest; // false for NaN and infinities: they count as +0
         const auto counted = reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (values) & finite);
         const auto countedAbsolute = reinterpret_cast<Quad> (reinterpret_cast<QuadBits> (absolute) & finite);
-        peaks = peaks < countedAbsolute ? countedAbsolute : peaks;
-        sums += counted * counted;
+        peaks[set] = peaks[set] < countedAbsolute ? countedAbsolute : peaks[set];
+        sums[set] += counted * counted;
     };
+    Quad values[2];
     int i = 0;
-    for (; i + 4 <= numSamples; i += 4)
+    for (; i + 8 <= numSamples; i += 8)
     {
-        load (values, samples + i);
-        add();
+        load (values[0], samples + i);
+        load (values[1], samples + i + 4);
+        add (values[0], 0);
+        add (values[1], 1);
+    }
+    if (i + 4 <= numSamples)
+    {
+        load (values[0], samples + i);
+        add (values[0], 0);
+        i += 4;
     }
     if (i < numSamples)
     {
         // The last few samples padded with +0, which changes neither a peak nor a sum.
         Sample tail[4] {};
         std::copy (samples + i, samples + numSamples, tail);
-        load (values, tail);
-        add();
+        load (values[1], tail);
+        add (values[1], 1);
     }
 
+    const Quad peak = peaks[0] < peaks[1] ? peaks[1] : peaks[0];
+    const Quad sum = sums[0] + sums[1];
     BlockLevels levels;
-    levels.peak = std::max (std::max (peaks[0], peaks[1]), std::max (peaks[2], peaks[3]));
-    levels.sumSquares = (sums[0] + sums[1]) + (sums[2] + sums[3]);
+    levels.peak = std::max (std::max (peak[0], peak[1]), std::max (peak[2], peak[3]));
+    levels.sumSquares = (sum[0] + sum[1]) + (sum[2] + sum[3]);
     return levels;
 }
 } // namespace
